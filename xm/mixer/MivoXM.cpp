@@ -1,0 +1,126 @@
+// The engine object: creation, the audio thread and the device-buffer protocol.
+#include "xm/mixer/MivoXM.h"
+
+#include "xm/playback/MivoXMChannel.h"
+
+#include <algorithm>
+
+namespace mivoxm {
+
+TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo, std::unique_ptr<IWaveOut> Device)
+{
+    const std::int32_t rate = SampleRate == 0 ? 44100 : std::clamp(SampleRate, kMinSampleRate, kMaxSampleRate);
+    FBufferLength = std::max(BufferLength, 1);
+    FModule = std::make_unique<TMivoXMModule>(this);
+    FModule->FSampleRate = rate;
+    FModule->FVolumeRampSamples = rate * 128 / 44100;
+    FDeclickDivisor = std::max(rate * 256 / 44100, 2);
+    FInterpolation = kWindowedFIR;
+    FClipping = true;
+    FCubicSpline = std::make_unique<TMivoXMCubicSpline>();
+    FWindowedFIR = std::make_unique<TMivoXMWindowedFIR>();
+    FSampleRate = rate;
+    FOutputChannels = Stereo ? 2 : 1;
+    Clear();
+    FBufferBytes = FOutputChannels * FBufferLength * 2;
+    FMixBuffer.resize(static_cast<std::size_t>(FBufferLength) * static_cast<std::size_t>(FOutputChannels));
+
+    FWaveFormat = TWaveFormat{rate, FOutputChannels, 16};
+    FWaveOut = Device ? std::move(Device) : std::make_unique<TNoWaveOut>();
+    FWaveOut->Open(FWaveFormat);
+
+    FDeviceData.resize(kDeviceBuffers);
+    for (int i = 0; i < kDeviceBuffers; ++i) {
+        FDeviceData[static_cast<std::size_t>(i)].assign(FMixBuffer.size(), 0);
+        TWaveHeader& h = FHeaders[static_cast<std::size_t>(i)];
+        h.Data = FDeviceData[static_cast<std::size_t>(i)].data();
+        h.BufferLength = FBufferBytes;
+        h.Flags = TWaveHeader::kDone;
+    }
+    FTerminated = false;
+    FThread = std::thread([this] { ThreadMain(); }); // waits until Play resumes it
+}
+
+TMivoXM::~TMivoXM()
+{
+    {
+        std::lock_guard lock(FLock);
+        FTerminated = true;
+    }
+    Resume(); // a thread never resumed sees FTerminated and ends at once
+    if (FThread.joinable())
+        FThread.join();
+    Clear();
+    FWaveOut->Reset();
+    for (TWaveHeader& h : FHeaders)
+        while (FWaveOut->Unprepare(h) == IWaveOut::kStillPlaying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    FWaveOut->Reset();
+    FWaveOut->Close();
+}
+
+void TMivoXM::Resume()
+{
+    {
+        std::lock_guard lock(FResumeLock);
+        FRunning = true;
+    }
+    FResumed.notify_all();
+}
+
+void TMivoXM::Rewind()
+{
+    FModule->Reset();
+    UpdateTickLength();
+    FTickRemaining = 0;
+    FNextHeader = 0;
+}
+
+bool TMivoXM::Play()
+{
+    Rewind();
+    if (FModule->FLoaded)
+        Resume();
+    return FModule->FLoaded;
+}
+
+void TMivoXM::Tick()
+{
+    FModule->Tick();
+    UpdateTickLength();
+}
+
+void TMivoXM::ThreadMain()
+{
+    {
+        std::unique_lock lock(FResumeLock);
+        FResumed.wait(lock, [this] { return FRunning; });
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(FLock);
+            if (FTerminated)
+                return;
+            ServiceDevice();
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+void TMivoXM::ServiceDevice()
+{
+    for (int pass = 0; pass < kDeviceBuffers; ++pass) {
+        TWaveHeader& h = FHeaders[static_cast<std::size_t>(FNextHeader)];
+        if ((h.Flags.load(std::memory_order_acquire) & TWaveHeader::kDone) == 0)
+            return;
+        if (FWaveOut->Unprepare(h) == IWaveOut::kStillPlaying)
+            return;
+        h.Flags.fetch_and(~TWaveHeader::kDone, std::memory_order_acq_rel);
+        FillBuffer(h.Data);
+        FWaveOut->Prepare(h);
+        FWaveOut->Write(h);
+        FNextHeader = (FNextHeader + 1) & 3;
+    }
+}
+
+} // namespace mivoxm

@@ -1,0 +1,102 @@
+// TMivoXM: the music engine. Owns the module, the interpolation tables, the mixing
+// buffer, four device buffers, the wave-output device, one lock and the audio thread.
+//
+// Threads:
+//  - The caller's thread creates the engine, loads into FModule, calls Play and finally
+//    destroys the engine. Calls made while the audio thread runs (Play, Clear, loads)
+//    must hold Lock() around them.
+//  - The audio thread, resumed by Play, loops: lock, refill finished device buffers in
+//    ring order (sequencer ticks and mixing), unlock, sleep 50 ms. It allocates nothing
+//    and blocks on nothing but the lock and its sleep.
+//  - FModule->FMasterVolume and the channels' FNote, FVolume and FInstrumentNumber may be
+//    read or written from another thread without the lock.
+#pragma once
+
+#include "xm/mixer/InterpolationTables.h"
+#include "xm/mixer/WaveOut.h"
+#include "xm/module/MivoXMModule.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mivoxm {
+
+class TMivoXMChannel;
+
+enum TMivoXMInterpolation : std::uint8_t { kInterpolationNone = 0, kLinear = 1, kCubicSpline = 2, kWindowedFIR = 3 };
+
+class TMivoXM {
+public:
+    static constexpr int kDeviceBuffers = 4;
+    static constexpr std::chrono::milliseconds kPollInterval{50};
+    // Output rates outside these bounds are brought inside them: far lower rates would
+    // give volume ramps and ticks of no frames, far higher ones overflowing 32.32 steps.
+    static constexpr std::int32_t kMinSampleRate = 1000;
+    static constexpr std::int32_t kMaxSampleRate = 384000;
+
+    // SampleRate 0 means 44100. Device null: an output that cannot be opened (silence;
+    // FillBuffer can still be driven directly for offline rendering).
+    TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo, std::unique_ptr<IWaveOut> Device = nullptr);
+    TMivoXM(const TMivoXM&) = delete;
+    TMivoXM& operator=(const TMivoXM&) = delete;
+    virtual ~TMivoXM();
+
+    void Lock() { FLock.lock(); }
+    void Unlock() { FLock.unlock(); }
+    void Clear() { FModule->Clear(); }
+    // Back to the song's start and resume the audio thread; answers whether a module is loaded.
+    bool Play();
+    // Play without the thread: the song's start, ready for FillBuffer to be driven directly.
+    void Rewind();
+    void Tick();
+    void UpdateTickLength();
+
+    // Renders the next FBufferLength frames (FOutputChannels samples each) into Buffer.
+    void FillBuffer(std::int16_t* Buffer);
+    std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
+    void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
+    void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);
+
+    std::int32_t FSampleRate = 0;
+    std::int32_t FOutputChannels = 2;
+    std::int32_t FBufferBytes = 0;
+    TWaveFormat FWaveFormat;
+    std::unique_ptr<IWaveOut> FWaveOut;
+    std::array<TWaveHeader, kDeviceBuffers> FHeaders;
+    std::int32_t FNextHeader = 0;
+    std::int32_t FTickLength = 0;
+    std::int32_t FTickRemaining = 0;
+    std::vector<std::int32_t> FMixBuffer;
+    std::int32_t* FMixTarget = nullptr;
+    std::unique_ptr<TMivoXMCubicSpline> FCubicSpline;
+    std::unique_ptr<TMivoXMWindowedFIR> FWindowedFIR;
+    std::int32_t FDeclickDivisor = 2;
+    std::int32_t FBufferLength = 0;
+    std::unique_ptr<TMivoXMModule> FModule;
+    std::uint8_t FInterpolation = kWindowedFIR;
+    bool FClipping = true;
+
+private:
+    void ThreadMain();
+    void ServiceDevice();
+    void Resume();
+    struct TSelection;
+    void SelectMixer(const TMivoXMChannel& Channel, TSelection& Selection) const;
+    std::int32_t SpanToBoundary(TMivoXMChannel& Channel, std::int32_t Wanted) const;
+
+    std::vector<std::vector<std::int16_t>> FDeviceData; // the four buffers' samples
+    std::mutex FLock;
+    bool FTerminated = false;            // under FLock
+    std::mutex FResumeLock;
+    std::condition_variable FResumed;
+    bool FRunning = false;               // under FResumeLock: the thread may run
+    std::thread FThread;
+};
+
+} // namespace mivoxm

@@ -1,0 +1,201 @@
+// Mixing one channel's voice for a stretch of frames: boundaries, ramps, routine choice.
+#include "xm/mixer/MivoXM.h"
+#include "xm/mixer/VoiceMixer.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <algorithm>
+
+namespace mivoxm {
+
+struct TMivoXM::TSelection {
+    TMixRoutine Routine = nullptr;
+    const std::int32_t* Table = nullptr;
+    int Kind = 0;
+    int Layout = 0;
+    int Filter = 0;
+};
+
+namespace {
+
+// The sample is one the mixer can read: data for all its frames, one or two channels.
+bool Mixable(const TMivoXMSample& s)
+{
+    return s.FData && s.FLength > 0 && (s.FChannels == 1 || s.FChannels == 2) &&
+           std::int64_t{s.FLength} * s.FChannels <= static_cast<std::int64_t>(s.FValues.size()) - 2 * kGuardValues;
+}
+
+// The loop the mixer plays: the sample's own when it lies inside the sample, none otherwise.
+struct TBounds {
+    bool Loop;
+    std::int64_t Start, End; // 32.32
+};
+TBounds BoundsOf(const TMivoXMSample& s)
+{
+    const std::int64_t start = s.FLoopStart, end = std::int64_t{s.FLoopStart} + s.FLoopLength;
+    if (s.FLoop && start >= 0 && start < end && end <= s.FLength)
+        return {true, start * kOneFrame, end * kOneFrame};
+    return {false, 0, std::int64_t{s.FLength} * kOneFrame};
+}
+
+// Ramps and routine choice that may change at the end of a ramp.
+void ChooseRoutine(const TMivoXMChannel& ch, int OutputChannels, int Kind, int Layout, int Filter, TMixRoutine& Routine)
+{
+    const int ramp = (ch.FRampStepLeft != 0 || ch.FRampStepRight != 0) ? 1 : 0;
+    if (OutputChannels == 1) {
+        Routine = MonoMixers[static_cast<std::size_t>(Kind * 12 + Layout * 6 + ramp * 3 + Filter)];
+        return;
+    }
+    const int distinct = (ch.FRampStepLeft == ch.FRampStepRight && ch.FRampVolumeLeft == ch.FRampVolumeRight &&
+                          ch.FRampTargetLeft == ch.FRampTargetRight)
+                             ? 0
+                             : 1;
+    Routine = StereoMixers[static_cast<std::size_t>(Kind * 24 + Layout * 12 + ramp * 6 + Filter * 2 + distinct)];
+}
+
+// The volume envelope holds at 0 for good: no loop, and past any sustain point.
+bool EnvelopeCannotRise(const TMivoXMChannel& ch)
+{
+    const TMivoXMEnvelopeHandler& h = ch.FVolumeEnvelope;
+    return h.FEnvelope && ch.FVolumeEnvelopeValue == 0 && h.FEnvelope->FEnabled && !h.FEnvelope->FLoop &&
+           (!h.FEnvelope->FSustain || h.FPoint > h.FEnvelope->FSustainPoint);
+}
+
+} // namespace
+
+void TMivoXM::SelectMixer(const TMivoXMChannel& ch, TSelection& s) const
+{
+    s.Kind = FInterpolation & 3;
+    s.Table = s.Kind == kCubicSpline ? FCubicSpline->Rows() : s.Kind == kWindowedFIR ? FWindowedFIR->Rows() : nullptr;
+    // A voice at the output rate is read without interpolation; a windowed-FIR voice keeps
+    // that kind's level (half the others'), so its loudness does not depend on the pitch.
+    if (ch.FIncrement == kOneFrame)
+        s.Kind = s.Kind == kWindowedFIR ? voice::kNoneAtFirLevel : 0;
+    s.Layout = ch.FSample->FChannels == 2 ? 1 : 0;
+    s.Filter = !ch.FFilterActive ? 0 : ch.FFilterMode == 0 ? 1 : ch.FFilterMode == 1 ? 2 : 0;
+    ChooseRoutine(ch, FOutputChannels, s.Kind, s.Layout, s.Filter, s.Routine);
+}
+
+std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) const
+{
+    const TMivoXMSample& sample = *ch.FSample;
+    const TBounds b = BoundsOf(sample);
+    const std::int64_t ls = b.Start, le = b.End;
+    const std::int64_t end = std::int64_t{sample.FLength} * kOneFrame;
+    const std::int64_t last = end - kOneFrame;
+    const std::int64_t s = ch.FIncrement;
+    std::int64_t p = ch.FPosition;
+
+    if (p < ls) {
+        if (ch.FBackward) {
+            if (sample.FPingPong && b.Loop) {
+                p = ls + (ls - p);
+                ch.FBackward = false;
+                if (p >= (ls + le) / 2)
+                    p = ls;
+            } else if (b.Loop) {
+                p = le - (ls - p);
+                if (p >= le)
+                    p = le;
+            } else {
+                return 0;
+            }
+        } else if (p < 0) {
+            p -= (p / kOneFrame) * kOneFrame; // keep only the signed fraction
+        }
+    } else if (p >= le) {
+        if (sample.FPingPong && b.Loop) {
+            p = le - (p - le);
+            ch.FBackward = true;
+            if (p < ls || p >= le)
+                p = last + p % kOneFrame;
+        } else if (b.Loop) {
+            p -= le - ls;
+            if (p < ls)
+                p = ls;
+            ch.FBackward = false;
+        } else {
+            return 0;
+        }
+    }
+    ch.FPosition = p;
+
+    if (p < 0 || p >= end || (p < ls && ch.FBackward))
+        return 0;
+    const std::int32_t cap = std::max<std::int32_t>(static_cast<std::int32_t>(16384 / ((s >> kFractionBits) + 1)), 2);
+    const std::int64_t w = std::min<std::int32_t>(Wanted, cap);
+    std::int64_t count = Wanted;
+    if (ch.FBackward) {
+        if (p - (w - 1) * s < ls)
+            count = (p - ls - 1) / s + 1;
+    } else if (p + (w - 1) * s >= le) {
+        count = (le - p - 1) / s + 1;
+    }
+    if (count <= 1)
+        return 1;
+    return static_cast<std::int32_t>(std::min(count, w));
+}
+
+void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t Count)
+{
+    // Steps are positive; a zero or negative one (an Amiga period below zero) ends the voice.
+    if (ch.FIncrement <= 0) {
+        ch.FActive = false;
+        return;
+    }
+    if (!ch.FActive || !ch.FSample)
+        return;
+    if (!Mixable(*ch.FSample)) {
+        ch.FActive = false;
+        return;
+    }
+    TSelection sel;
+    SelectMixer(ch, sel);
+    const int outChannels = FOutputChannels;
+    std::int32_t* out = FMixTarget + static_cast<std::ptrdiff_t>(Offset) * outChannels;
+    std::int32_t remaining = Count;
+    while (remaining > 0) {
+        std::int32_t wanted = remaining;
+        if (ch.FRampLength > 0 && ch.FRampLength < remaining)
+            wanted = ch.FRampLength;
+        const std::int32_t n = std::min(SpanToBoundary(ch, wanted), remaining);
+        if (n == 0) {
+            ch.FActive = false;
+            FModule->FDeclickLeft = WrapAdd(FModule->FDeclickLeft, ch.FDeclickLeft);
+            FModule->FDeclickRight = WrapAdd(FModule->FDeclickRight, ch.FDeclickRight);
+            ch.FDeclickLeft = ch.FDeclickRight = 0;
+            return;
+        }
+        ch.FStep = ch.FBackward ? -ch.FIncrement : ch.FIncrement;
+        if (ch.FRampVolumeLeft == 0 && ch.FRampVolumeRight == 0 && ch.FRampStepLeft == 0 && ch.FRampStepRight == 0 &&
+            !ch.FFilterActive) {
+            ch.FPosition += std::int64_t{n} * ch.FStep;
+            ch.FDeclickLeft = ch.FDeclickRight = 0;
+        } else {
+            std::int32_t* lastFrame = out + static_cast<std::ptrdiff_t>(n - 1) * outChannels;
+            const std::int32_t beforeLeft = lastFrame[0];
+            const std::int32_t beforeRight = outChannels == 2 ? lastFrame[1] : 0;
+            sel.Routine(out, n, ch, sel.Table);
+            ch.FDeclickLeft = WrapSub(lastFrame[0], beforeLeft);
+            if (outChannels == 2)
+                ch.FDeclickRight = WrapSub(lastFrame[1], beforeRight);
+        }
+        out += static_cast<std::ptrdiff_t>(n) * outChannels;
+        remaining -= n;
+        if (ch.FRampLength > 0) {
+            ch.FRampLength -= n;
+            if (ch.FRampLength <= 0) {
+                ch.FRampVolumeLeft = ch.FRampTargetLeft;
+                ch.FRampVolumeRight = ch.FRampTargetRight;
+                ch.FRampStepLeft = ch.FRampStepRight = 0;
+                ch.FRampLength = 0;
+                if (ch.FRampVolumeLeft == 0 && ch.FRampVolumeRight == 0 && (ch.FFadeout == 0 || EnvelopeCannotRise(ch))) {
+                    ch.FActive = false;
+                    return;
+                }
+                ChooseRoutine(ch, outChannels, sel.Kind, sel.Layout, sel.Filter, sel.Routine);
+            }
+        }
+    }
+}
+
+} // namespace mivoxm

@@ -1,0 +1,144 @@
+// The voice-mixing routine template. One instance per combination of
+//   Kind    0 none, 1 linear, 2 cubic spline, 3 windowed FIR, 4 none at the FIR's level
+//   Layout  0 mono sample, 1 stereo sample
+//   Ramp    0 constant volume, 1 ramping volume
+//   Filter  0 none, 1 low-pass, 2 high-pass
+//   Output  0 mono, 1 stereo with one volume for both sides, 2 stereo with two
+// so that the inner loop holds no tests on these properties.
+#pragma once
+
+#include "xm/module/MivoXMInstrument.h"
+#include "xm/module/MivoXMTypes.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <array>
+#include <cstdint>
+
+namespace mivoxm {
+
+using TMixRoutine = void (*)(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& Channel, const std::int32_t* Table);
+
+namespace voice {
+
+inline constexpr int kKinds = 5;
+inline constexpr int kNoneAtFirLevel = 4;
+
+// The value of one side at the frame `d` points to (d[k * C] is frame I + k) and fraction F.
+template <int Kind, int C>
+inline std::int32_t Read(const std::int32_t* d, std::uint32_t F, const std::int32_t* Table)
+{
+    if constexpr (Kind == 0) {
+        return d[0];
+    } else if constexpr (Kind == kNoneAtFirLevel) {
+        return d[0] / 2;
+    } else if constexpr (Kind == 1) {
+        const std::int64_t f = F >> 16;
+        return static_cast<std::int32_t>(d[0] + (std::int64_t{d[C]} - d[0]) * f / 65536);
+    } else if constexpr (Kind == 2) {
+        const std::int32_t* c = Table + (F >> 22) * 4;
+        const std::int64_t s = std::int64_t{c[0]} * d[-C] + std::int64_t{c[1]} * d[0] + std::int64_t{c[2]} * d[C] +
+                               std::int64_t{c[3]} * d[2 * C];
+        return static_cast<std::int32_t>(s / 16384);
+    } else {
+        const std::int32_t* c = Table + (F >> 20) * 8;
+        const std::int64_t a = std::int64_t{c[0]} * d[-3 * C] + std::int64_t{c[1]} * d[-2 * C] +
+                               std::int64_t{c[2]} * d[-C] + std::int64_t{c[3]} * d[0];
+        const std::int64_t b = std::int64_t{c[4]} * d[C] + std::int64_t{c[5]} * d[2 * C] +
+                               std::int64_t{c[6]} * d[3 * C] + std::int64_t{c[7]} * d[4 * C];
+        return static_cast<std::int32_t>((a / 2 + b / 2) / 32768);
+    }
+}
+
+// One step of the resonant filter on one side; y1 and y2 are that side's history.
+template <int Filter>
+inline std::int32_t FilterStep(std::int32_t v, std::int32_t& y1, std::int32_t& y2, std::int64_t a0, std::int64_t b0,
+                               std::int64_t b1)
+{
+    if constexpr (Filter == 0) {
+        return v;
+    } else {
+        const auto y = static_cast<std::int32_t>((a0 * v + b0 * y1 + b1 * y2) / 4096);
+        y2 = y1;
+        y1 = Filter == 1 ? y : static_cast<std::int32_t>(std::int64_t{y} - v);
+        return y;
+    }
+}
+
+inline void Accumulate(std::int32_t& Sum, std::int32_t Value, std::int32_t Volume)
+{
+    Sum = WrapAdd(Sum, static_cast<std::int32_t>(std::int64_t{Value} * Volume));
+}
+
+template <int Kind, int Layout, int Ramp, int Filter, int Output>
+void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
+{
+    constexpr int C = Layout + 1;
+    constexpr bool stereoOut = Output != 0;
+    constexpr bool distinct = Output == 2;
+    const std::int32_t* data = ch.FSample->FData;
+    std::int64_t position = ch.FPosition;
+    const std::int64_t step = ch.FStep;
+    std::int32_t rampLeft = ch.FRampVolumeLeft;
+    std::int32_t rampRight = ch.FRampVolumeRight;
+    const std::int32_t rampStepLeft = ch.FRampStepLeft;
+    const std::int32_t rampStepRight = ch.FRampStepRight;
+    const std::int32_t volumeLeft = ch.FTargetVolumeLeft;
+    const std::int32_t volumeRight = distinct ? ch.FTargetVolumeRight : ch.FTargetVolumeLeft;
+    const std::int64_t a0 = ch.FFilterA0, b0 = ch.FFilterB0, b1 = ch.FFilterB1;
+    std::int32_t h0 = ch.FFilterHistory[0], h1 = ch.FFilterHistory[1];
+    std::int32_t h2 = ch.FFilterHistory[2], h3 = ch.FFilterHistory[3];
+
+    for (std::int32_t i = 0; i < Count; ++i) {
+        const auto frame = static_cast<std::int32_t>(position >> kFractionBits);
+        const auto fraction = static_cast<std::uint32_t>(position);
+        const std::int32_t* d = data + static_cast<std::ptrdiff_t>(frame) * C;
+        std::int32_t left = Read<Kind, C>(d, fraction, Table);
+        std::int32_t right = 0;
+        if constexpr (Layout == 1) {
+            right = Read<Kind, C>(d + 1, fraction, Table);
+            if constexpr (!stereoOut)
+                left = static_cast<std::int32_t>((std::int64_t{left} + right) / 2);
+        }
+        left = FilterStep<Filter>(left, h0, h1, a0, b0, b1);
+        if constexpr (Layout == 1 && stereoOut)
+            right = FilterStep<Filter>(right, h2, h3, a0, b0, b1);
+        else
+            right = left;
+
+        std::int32_t gainLeft = volumeLeft, gainRight = volumeRight;
+        if constexpr (Ramp == 1) {
+            rampLeft = WrapAdd(rampLeft, rampStepLeft);
+            gainLeft = gainRight = rampLeft / kRampScale;
+            if constexpr (distinct) {
+                rampRight = WrapAdd(rampRight, rampStepRight);
+                gainRight = rampRight / kRampScale;
+            }
+        }
+        if constexpr (stereoOut) {
+            Accumulate(Out[2 * i], left, gainLeft);
+            Accumulate(Out[2 * i + 1], right, gainRight);
+        } else {
+            Accumulate(Out[i], left, gainLeft);
+        }
+        position += step;
+    }
+
+    ch.FPosition = position;
+    if constexpr (Ramp == 1) {
+        ch.FRampVolumeLeft = rampLeft;
+        if constexpr (stereoOut)
+            ch.FRampVolumeRight = distinct ? rampRight : rampLeft;
+    }
+    if constexpr (Filter != 0)
+        ch.FFilterHistory = {h0, h1, h2, h3};
+}
+
+} // namespace voice
+
+// MonoMixers[Kind * 12 + Layout * 6 + Ramp * 3 + Filter]
+// StereoMixers[Kind * 24 + Layout * 12 + Ramp * 6 + Filter * 2 + Distinct]
+// Kinds 0..3 are the four interpolations; kind 4 serves windowed-FIR voices at step 1.0.
+extern const std::array<TMixRoutine, voice::kKinds * 12> MonoMixers;
+extern const std::array<TMixRoutine, voice::kKinds * 24> StereoMixers;
+
+} // namespace mivoxm

@@ -1,0 +1,19 @@
+// Bounds that keep untrusted module files from exhausting memory or time.
+#pragma once
+
+#include <cstdint>
+
+namespace mivoxm {
+
+inline constexpr int kMaxPatterns = 256;          // a file declaring more is refused
+inline constexpr int kMaxSamplesPerInstrument = 256; // likewise
+inline constexpr int kOrderEntries = 256;         // song lengths above this are cut to it
+inline constexpr int kEnvelopePoints = 13;        // point slots of an envelope; XM fills at most 12
+// A sample's decoded values are limited to 32 Mi (128 MiB); a longer stored length is cut
+// to this, as the 2^30 limit of the XM layout would be.
+inline constexpr std::int64_t kMaxSampleValues = std::int64_t{1} << 25;
+// All decoded sample values of one module together: 64 Mi values (256 MiB). A file that
+// asks for more fails to load.
+inline constexpr std::int64_t kMaxModuleSampleValues = std::int64_t{1} << 26;
+
+} // namespace mivoxm

@@ -1,0 +1,122 @@
+// TMivoXMModule: a tracker module in memory (order list, patterns, instruments, samples,
+// macro configuration) together with its playback position and the sequencer that
+// walks it.
+//
+// Threads: loading and Clear happen while nothing plays. While the engine plays, the
+// audio thread reads and writes the module under the engine lock; the show writes
+// FMasterVolume from its main thread without the lock, hence TSharedInt32.
+#pragma once
+
+#include "xm/module/MivoXMInstrument.h"
+#include "xm/module/MivoXMPattern.h"
+#include "xm/module/MivoXMStream.h"
+#include "xm/module/MivoXMTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zorvik {
+class TResourceTable;
+}
+
+namespace mivoxm {
+
+class TMivoXM;
+class TMivoXMChannel;
+
+inline constexpr int kMidiConfigBytes = 4896;
+inline constexpr int kMacroChars = 32;
+inline constexpr int kGlobalMacros = 9;
+inline constexpr int kParameterMacros = 16;
+inline constexpr int kFixedMacros = 128;
+inline constexpr int kParameterMacroBase = kGlobalMacros * kMacroChars;                    // 288
+inline constexpr int kFixedMacroBase = kParameterMacroBase + kParameterMacros * kMacroChars; // 800
+static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
+
+class TMivoXMModule {
+public:
+    // The owner calls Clear before first use. Engine may be null (sequencing without output).
+    explicit TMivoXMModule(TMivoXM* Engine);
+    TMivoXMModule(const TMivoXMModule&) = delete;
+    TMivoXMModule& operator=(const TMivoXMModule&) = delete;
+    virtual ~TMivoXMModule();
+
+    void Clear();
+    void ResetMidiConfig();
+    // Slot is a byte index / 32 into FMidiConfig: 0..8 global, 9..24 parametered, 25.. fixed.
+    void SetMidiMacro(std::int32_t Slot, std::string_view Text);
+    std::string_view Macro(std::int32_t Slot) const; // up to 32 characters, without zeros
+
+    bool LoadFromMemory(const void* Data, std::int32_t Size);
+    bool LoadFromMemory(std::span<const std::uint8_t> Data);
+    bool LoadFromResource(const zorvik::TResourceTable& Instance, std::string_view Name, std::string_view ResType);
+
+    // Playback.
+    void Reset();
+    void Tick();
+    std::int32_t NoteToPeriod(std::int32_t Note, std::int32_t Finetune) const;
+    std::int32_t PeriodToNote(std::int32_t Period, std::int32_t Finetune) const;
+    std::int32_t PeriodToFrequency(std::int32_t Period, std::int32_t Delta) const;
+    std::int32_t CutoffToFrequency(std::int32_t Cutoff, std::int32_t Modifier) const;
+    std::int32_t OutputChannels() const; // the engine's, or 2 without an engine
+    // The sequencer found no playable row: every reachable order position names a pattern
+    // without rows. The song is then silent until the module changes.
+    bool Silent() const { return FSilent; }
+
+    // What the last new row was, for tools that follow the song: the position played, and
+    // how play got there.
+    enum class TArrival { Start, Next, Jump, Loop, Wrap };
+    std::int32_t FPlayedOrder = 0;
+    std::int32_t FPlayedRow = 0;
+    TArrival FArrival = TArrival::Start;
+
+    TMivoXM* FEngine = nullptr;
+    std::string FName;
+    std::string FMessage;
+    std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
+    std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
+    std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
+    std::array<std::uint8_t, kOrderEntries> FOrders{};
+    std::int32_t FGlobalVolume = 64;
+    TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
+    std::int32_t FTick = 0;
+    std::int32_t FRowRepeat = 0;
+    std::uint8_t FSpeed = 6;
+    std::uint8_t FTempo = 125;
+    std::uint8_t FInitialSpeed = 6;
+    std::uint8_t FInitialTempo = 125;
+    std::int32_t FJumpOrder = 0;
+    std::int32_t FJumpRow = 0;
+    bool FJumpPending = false;
+    bool FJumpIsLoop = false;        // the pending jump is a pattern loop's (not a B or D)
+    std::int32_t FSampleRate = 0;
+    std::int32_t FOrder = 0;
+    std::int32_t FRow = 0;
+    std::uint8_t FPattern = 0;
+    std::int32_t FSongLength = 0;
+    std::int32_t FRestartPosition = 0;
+    bool FLinearSlides = true;
+    bool FExtendedFilterRange = false;
+    std::int32_t FChannelCount = 0;
+    bool FLoaded = false;
+    std::int32_t FDeclickLeft = 0;
+    std::int32_t FDeclickRight = 0;
+    std::int32_t FTickSamples = 0;
+    std::array<char, kMidiConfigBytes> FMidiConfig{};
+    bool FMidiConfigLoaded = false;
+    std::int32_t FVolumeRampSamples = 128;
+    TMivoXMStream FEqfxBlock;
+    TMivoXMStream FModuBlock;
+    std::array<TMivoXMStream, 100> FFxBlocks;
+
+private:
+    bool FindPlayableRow();
+    bool FSilent = false;
+    TArrival FNextArrival = TArrival::Start;
+};
+
+} // namespace mivoxm

@@ -1,0 +1,47 @@
+// The loading entry points: from memory, or from a resource of the program.
+#include "xm/module/MivoXMModule.h"
+
+#include "platform/resources/Resources.h"
+#include "xm/module/ModReader.h"
+#include "xm/module/ReadCursor.h"
+
+#include <array>
+#include <cstring>
+
+namespace mivoxm {
+
+bool TMivoXMModule::LoadFromMemory(const void* Data, std::int32_t Size)
+{
+    Clear();
+    TReadCursor cursor{static_cast<const std::uint8_t*>(Data), Data ? std::max<std::int32_t>(Size, 0) : 0, 0};
+    std::array<std::uint8_t, 336> header;
+    if (cursor.ReadBytes(header.data(), 336) < 336) {
+        Clear();
+        return false;
+    }
+    if (std::memcmp(header.data(), "Extended Module: ", 17) == 0 && Word(&header[68]) <= 255 &&
+        Word(&header[72]) <= 255)
+        return ReadXm(*this, cursor, header);
+    Clear();
+    return ReadMod(*this, cursor);
+}
+
+bool TMivoXMModule::LoadFromMemory(std::span<const std::uint8_t> Data)
+{
+    if (Data.size() > static_cast<std::size_t>(INT32_MAX)) {
+        Clear();
+        return false;
+    }
+    return LoadFromMemory(Data.data(), static_cast<std::int32_t>(Data.size()));
+}
+
+bool TMivoXMModule::LoadFromResource(const zorvik::TResourceTable& Instance, std::string_view Name,
+                                     std::string_view ResType)
+{
+    const auto bytes = Instance.Find(Name, ResType);
+    if (!bytes || bytes->empty())
+        return false;
+    return LoadFromMemory(*bytes);
+}
+
+} // namespace mivoxm

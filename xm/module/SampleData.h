@@ -1,0 +1,28 @@
+// Sample data decoding: every stored form becomes 32-bit values on a 16-bit scale with
+// guard frames around them, so the mixers can read four frames beyond either end (and
+// across a forward loop's end) without tests.
+//
+//   FValues: [8 guard values][V values][8 guard values], FData = &FValues[8]
+//   frames -1..-4 copy frame 0; frames FLength..FLength+3 copy the last frame, or the
+//   frames from the loop start on for a forward loop that ends inside the sample.
+#pragma once
+
+#include <cstdint>
+
+namespace mivoxm {
+
+class TMivoXMSample;
+struct TReadCursor;
+
+// Makes room for V values (V = 0 frees them); new values are zero, kept values stay.
+void SetDataLength(TMivoXMSample& Sample, std::int32_t V);
+void DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+void DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+void DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+void DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+void PrepareEnds(TMivoXMSample& Sample);
+
+// Bytes of stored ADPCM data for N values: a 16-entry delta table and two codes a byte.
+constexpr std::int64_t ADPCMBytes(std::int64_t N) { return 16 + (N + 1) / 2; }
+
+} // namespace mivoxm

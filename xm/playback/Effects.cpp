@@ -1,0 +1,439 @@
+// The volume column and the effect column, on the row's first tick and on later ticks.
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/Waveforms.h"
+
+#include <algorithm>
+
+namespace mivoxm {
+namespace {
+
+std::int32_t Hi(std::int32_t p) { return (p >> 4) & 15; }
+std::int32_t Lo(std::int32_t p) { return p & 15; }
+
+// Pattern-break rows are written in decimal: D10 is row 10 (high nibble tens, low units).
+std::int32_t BreakRow(std::int32_t p) { return Hi(p) * 10 + Lo(p); }
+
+// The finetune, in 1/128 semitone, that the E5y nibble stands for: the MOD sample-header
+// encoding (0..7 up, 8..15 down, in sixteenths of a semitone).
+std::int32_t FinetuneOfNibble(std::int32_t y) { return y < 8 ? y * 16 : (y - 16) * 16; }
+
+// Slides change values that the update clamps only while the channel sounds; a silent
+// channel under a long slide saturates here instead of overflowing.
+void Slide(std::int32_t& Value, std::int64_t Delta)
+{
+    Value = static_cast<std::int32_t>(std::clamp<std::int64_t>(Value + Delta, -(1 << 30), 1 << 30));
+}
+void Slide(TSharedInt32& Value, std::int64_t Delta)
+{
+    Value = static_cast<std::int32_t>(std::clamp<std::int64_t>(Value.Get() + Delta, -(1 << 30), 1 << 30));
+}
+
+// Pseudo-random wave values for waveform 3: deterministic, so renders repeat exactly.
+std::int32_t RandomWave(std::uint32_t& State)
+{
+    State = State * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>((State >> 8) % 255u);
+}
+
+} // namespace
+
+void TMivoXMChannel::FirstTick()
+{
+    const std::int32_t p = FParameter;
+    if (!(FEffect == fx::Extended && Hi(p) == fx::ENoteDelay && Lo(p) != 0))
+        Trigger();
+    FPeriodDelta = 0;
+    FVolumeDelta = 0;
+    VolumeColumnFirstTick();
+    EffectFirstTick();
+}
+
+void TMivoXMChannel::OtherTick()
+{
+    FPeriodDelta = 0;
+    FVolumeDelta = 0;
+    VolumeColumnOtherTick();
+    EffectOtherTick();
+}
+
+void TMivoXMChannel::VolumeColumnFirstTick()
+{
+    const std::int32_t v = FVolumeColumn;
+    const std::int32_t y = v & 15;
+    if (v >= 16 && v <= 80)
+        FVolume = v - 16;
+    else if (v >= 128 && v <= 143)
+        Slide(FVolume, -y);
+    else if (v >= 144 && v <= 159)
+        Slide(FVolume, y);
+    else if (v >= 160 && v <= 175)
+        FVibratoSpeed = y;
+    else if (v >= 176 && v <= 191)
+        FVibratoDepth = y;
+    else if (v >= 192 && v <= 207)
+        FPanning = y * 16;
+    else if (v >= 240 && v <= 255)
+        FPortamentoSpeed = y;
+}
+
+void TMivoXMChannel::VolumeColumnOtherTick()
+{
+    const std::int32_t v = FVolumeColumn;
+    const std::int32_t y = v & 15;
+    if (v >= 96 && v <= 111)
+        Slide(FVolume, -y);
+    else if (v >= 112 && v <= 127)
+        Slide(FVolume, y);
+    else if (v >= 176 && v <= 191)
+        VibratoStep();
+    else if (v >= 208 && v <= 223)
+        Slide(FPanning, -y);
+    else if (v >= 224 && v <= 239)
+        Slide(FPanning, y);
+    else if (v >= 240 && v <= 255)
+        TonePortamentoStep();
+}
+
+void TMivoXMChannel::EffectFirstTick()
+{
+    TMivoXMModule& m = *FModule;
+    const std::int32_t p = FParameter;
+    const std::int32_t x = Hi(p);
+    const std::int32_t y = Lo(p);
+    auto remember = [p](std::int32_t& Memory) {
+        if (p != 0)
+            Memory = p;
+    };
+    switch (FEffect) {
+    case fx::Arpeggio:
+        if (p != 0) {
+            FArpeggio[0] = 0;
+            if (m.FLinearSlides) {
+                FArpeggio[1] = x * 64;
+                FArpeggio[2] = y * 64;
+            } else {
+                const std::int32_t base = m.NoteToPeriod(FNoteNumber, FFinetune);
+                FArpeggio[1] = m.NoteToPeriod(FNoteNumber + x, FFinetune) - base;
+                FArpeggio[2] = m.NoteToPeriod(FNoteNumber + y, FFinetune) - base;
+            }
+        }
+        break;
+    case fx::PortamentoUp: remember(FPortamentoUp); break;
+    case fx::PortamentoDown: remember(FPortamentoDown); break;
+    case fx::TonePortamento: remember(FPortamentoSpeed); break;
+    case fx::Vibrato:
+        if (p != 0) {
+            FVibratoSpeed = x;
+            FVibratoDepth = y;
+        }
+        VibratoStep();
+        break;
+    case fx::TonePortamentoVolumeSlide:
+        if (p != 0)
+            FVolumeSlide = x - y;
+        break;
+    case fx::VibratoVolumeSlide:
+        if (p != 0)
+            FVolumeSlide = x - y;
+        VibratoStep();
+        break;
+    case fx::Tremolo:
+        if (p != 0) {
+            FTremoloSpeed = x;
+            FTremoloDepth = y;
+        }
+        break;
+    case fx::SetPanning: FPanning = p; break;
+    case fx::SampleOffset: FPosition = std::int64_t{p} * 256 * kOneFrame; break;
+    case fx::VolumeSlide:
+        if (p != 0)
+            FVolumeSlide = x - y;
+        break;
+    case fx::PositionJump:
+        m.FJumpOrder = p;
+        m.FJumpIsLoop = false;
+        if (!m.FJumpPending)
+            m.FJumpRow = 0;
+        m.FJumpPending = true;
+        break;
+    case fx::SetVolume: FVolume = p; break;
+    case fx::PatternBreak:
+        if (!m.FJumpPending)
+            m.FJumpOrder = m.FOrder + 1;
+        m.FJumpRow = BreakRow(p);
+        m.FJumpIsLoop = false;
+        m.FJumpPending = true;
+        break;
+    case fx::Extended: ExtendedFirstTick(x, y); break;
+    case fx::SpeedTempo:
+        if (p <= 32)
+            m.FSpeed = static_cast<std::uint8_t>(p);
+        else
+            m.FTempo = static_cast<std::uint8_t>(p);
+        break;
+    case fx::GlobalVolume: m.FGlobalVolume = p; break;
+    case fx::GlobalVolumeSlide:
+        if (p != 0)
+            FGlobalVolumeSlide = x - y;
+        break;
+    case fx::KeyOff:
+        FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
+        FKeyOff = true;
+        break;
+    case fx::EnvelopePosition:
+        FVolumeEnvelope.SetPosition(p);
+        FPanningEnvelope.SetPosition(p);
+        break;
+    case fx::PanningSlide:
+        if (p != 0)
+            FPanningSlide = x - y;
+        break;
+    case fx::SetResonance:
+        FResonance = p;
+        SetupFilter(!FFilterActive);
+        break;
+    case fx::MultiRetrigger:
+        if (p != 0) {
+            FRetrigVolume = x;
+            FRetrigInterval = y;
+        }
+        break;
+    case fx::Tremor:
+        if (p != 0) {
+            FTremorOn = x;
+            FTremorOff = y;
+        }
+        TremorStep();
+        break;
+    case fx::ExtraFine:
+        if (x == 1) {
+            if (y != 0)
+                FExtraFinePortamentoUp = y;
+            Slide(FPeriod, -FExtraFinePortamentoUp);
+        } else if (x == 2) {
+            if (y != 0)
+                FExtraFinePortamentoDown = y;
+            Slide(FPeriod, FExtraFinePortamentoDown);
+        } else if (x == 9) {
+            switch (y) {
+            case 0: FSurround = true; break;
+            case 1: FSurround = false; break;
+            case 12: FNoteResetsFilter = false; break;
+            case 13: FNoteResetsFilter = true; break;
+            case 14: FBackward = false; break;
+            case 15: FBackward = true; break;
+            default: break;
+            }
+        }
+        break;
+    case fx::Macro: RunMacro(FEffect, p); break;
+    case fx::SmoothMacro: RunMacro(FEffect, p); break;
+    default: break;
+    }
+}
+
+void TMivoXMChannel::EffectOtherTick()
+{
+    TMivoXMModule& m = *FModule;
+    const std::int32_t p = FParameter;
+    switch (FEffect) {
+    case fx::Arpeggio:
+        if (p != 0)
+            ArpeggioStep();
+        break;
+    case fx::PortamentoUp: Slide(FPeriod, -4 * FPortamentoUp); break;
+    case fx::PortamentoDown: Slide(FPeriod, 4 * FPortamentoDown); break;
+    case fx::TonePortamento: TonePortamentoStep(); break;
+    case fx::Vibrato: VibratoStep(); break;
+    case fx::TonePortamentoVolumeSlide:
+        TonePortamentoStep();
+        Slide(FVolume, FVolumeSlide);
+        break;
+    case fx::VibratoVolumeSlide:
+        VibratoStep();
+        Slide(FVolume, FVolumeSlide);
+        break;
+    case fx::Tremolo: TremoloStep(); break;
+    case fx::VolumeSlide: Slide(FVolume, FVolumeSlide); break;
+    case fx::Extended: ExtendedOtherTick(Hi(p), Lo(p)); break;
+    case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, FGlobalVolumeSlide); break;
+    case fx::PanningSlide: Slide(FPanning, FPanningSlide); break;
+    case fx::MultiRetrigger:
+        if (FRetrigInterval != 0 && FTick % FRetrigInterval == 0) {
+            Trigger();
+            RetriggerVolumeChange();
+        }
+        break;
+    case fx::Tremor: TremorStep(); break;
+    case fx::Macro: RunMacro(FEffect, p); break;
+    case fx::SmoothMacro: RunMacro(FEffect, p); break;
+    default: break;
+    }
+}
+
+void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
+{
+    TMivoXMModule& m = *FModule;
+    switch (x) {
+    case fx::EFinePortamentoUp:
+        if (y != 0)
+            FFinePortamentoUp = y;
+        Slide(FPeriod, -4 * FFinePortamentoUp);
+        break;
+    case fx::EFinePortamentoDown:
+        if (y != 0)
+            FFinePortamentoDown = y;
+        Slide(FPeriod, 4 * FFinePortamentoDown);
+        break;
+    case fx::EGlissando: FGlissando = y != 0; break;
+    case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
+    case fx::ESetFinetune: {
+        const std::int32_t f = FinetuneOfNibble(y);
+        FPeriod = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune), f);
+        FFinetune = f;
+        break;
+    }
+    case fx::EPatternLoop: PatternLoop(y); break;
+    case fx::ETremoloWaveform: FTremoloWaveform = y & 7; break;
+    case fx::EFineVolumeUp:
+        if (y != 0)
+            FFineVolumeSlideUp = y;
+        Slide(FVolume, FFineVolumeSlideUp);
+        break;
+    case fx::EFineVolumeDown:
+        if (y != 0)
+            FFineVolumeSlideDown = y;
+        Slide(FVolume, -FFineVolumeSlideDown);
+        break;
+    case fx::EPatternDelay:
+        // The row lasts (y + 1) x speed ticks; the first delay on a row wins.
+        if (m.FRowRepeat == 0)
+            m.FRowRepeat = y;
+        break;
+    case fx::EActiveMacro: FActiveMacro = y; break;
+    default: break;
+    }
+}
+
+void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
+{
+    switch (x) {
+    case fx::ERetrigger:
+        if (y != 0 && FTick % y == 0)
+            Trigger();
+        break;
+    case fx::ENoteCut:
+        if (FTick == y)
+            FVolume = 0;
+        break;
+    case fx::ENoteDelay:
+        if (FTick == y)
+            Trigger();
+        break;
+    default: break;
+    }
+}
+
+void TMivoXMChannel::PatternLoop(std::int32_t y)
+{
+    TMivoXMModule& m = *FModule;
+    if (y == 0) {
+        if (!FLoopActive)
+            FLoopRow = m.FRow;
+        return;
+    }
+    if (!FLoopActive) {
+        FLoopCount = y;
+        FLoopActive = true;
+    } else if (--FLoopCount == 0) {
+        FLoopActive = false;
+        return;
+    }
+    m.FJumpOrder = m.FOrder;
+    m.FJumpRow = FLoopRow;
+    m.FJumpPending = true;
+    m.FJumpIsLoop = true;
+}
+
+void TMivoXMChannel::VibratoStep()
+{
+    const std::int32_t w = FVibratoWaveform % 4 == 3 ? RandomWave(FRandomState) : EffectWave(FVibratoWaveform, FVibratoPosition);
+    FPeriodDelta += (w * FVibratoDepth / 128) * 4;
+    FVibratoPosition = (FVibratoPosition + FVibratoSpeed) & 63;
+}
+
+void TMivoXMChannel::TremoloStep()
+{
+    const std::int32_t w = FTremoloWaveform % 4 == 3 ? RandomWave(FRandomState) : EffectWave(FTremoloWaveform, FTremoloPosition);
+    FVolumeDelta += w * FTremoloDepth / 64;
+    FTremoloPosition = (FTremoloPosition + FTremoloSpeed) & 63;
+}
+
+void TMivoXMChannel::TremorStep()
+{
+    const std::int32_t cycle = FTremorOn + FTremorOff;
+    if (cycle == 0)
+        return;
+    if (FTremorCounter >= FTremorOn)
+        FVolumeDelta -= FVolume;
+    FTremorCounter = (FTremorCounter + 1) % cycle;
+}
+
+void TMivoXMChannel::ArpeggioStep()
+{
+    const std::int32_t step = FTick & 3;
+    if (step < 3)
+        FPeriodDelta += FArpeggio[static_cast<std::size_t>(step)];
+}
+
+void TMivoXMChannel::TonePortamentoStep()
+{
+    TMivoXMModule& m = *FModule;
+    const std::int64_t speed = 4 * std::int64_t{FPortamentoSpeed};
+    if (FTargetPeriod > FPeriod) {
+        std::int64_t next = std::min<std::int64_t>(FPeriod + speed, FTargetPeriod);
+        if (FGlissando) { // no further than the next semitone down, when there is one
+            const std::int32_t limit = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune) - 1, FFinetune);
+            if (limit > FPeriod)
+                next = std::min<std::int64_t>(next, limit);
+        }
+        FPeriod = static_cast<std::int32_t>(next);
+    } else if (FTargetPeriod < FPeriod) {
+        std::int64_t next = std::max<std::int64_t>(FPeriod - speed, FTargetPeriod);
+        if (FGlissando) { // no further than the next semitone up, when there is one
+            const std::int32_t note = m.PeriodToNote(FPeriod, FFinetune);
+            const std::int32_t at = m.NoteToPeriod(note, FFinetune);
+            const std::int32_t limit = at < FPeriod ? at : m.NoteToPeriod(note + 1, FFinetune);
+            if (limit < FPeriod)
+                next = std::max<std::int64_t>(next, limit);
+        }
+        FPeriod = static_cast<std::int32_t>(next);
+    }
+}
+
+void TMivoXMChannel::RetriggerVolumeChange()
+{
+    std::int64_t v = FVolume;
+    switch (FRetrigVolume) {
+    case 1: v -= 1; break;
+    case 2: v -= 2; break;
+    case 3: v -= 4; break;
+    case 4: v -= 8; break;
+    case 5: v -= 16; break;
+    case 6: v = v * 2 / 3; break;
+    case 7: v /= 2; break;
+    case 9: v += 1; break;
+    case 10: v += 2; break;
+    case 11: v += 4; break;
+    case 12: v += 8; break;
+    case 13: v += 16; break;
+    case 14: v = v * 3 / 2; break;
+    case 15: v *= 2; break;
+    default: break;
+    }
+    FVolume = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30));
+}
+
+} // namespace mivoxm

@@ -1,0 +1,117 @@
+// Channel creation, resets, and the per-tick update that turns channel state into the
+// values the mixer uses until the next tick.
+#include "xm/playback/MivoXMChannel.h"
+
+#include "xm/module/MivoXMModule.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace mivoxm {
+
+TMivoXMChannel::TMivoXMChannel(TMivoXMModule& Module, std::int32_t Index) : FModule(&Module), FIndex(Index)
+{
+    FDefaultPanning = 128;
+    FRandomState = static_cast<std::uint32_t>(Index) * 2654435761u + 1u;
+    Reset();
+}
+
+void TMivoXMChannel::ResetNote()
+{
+    FActive = false;
+    FVolumeEnvelope.FEnvelope = nullptr;
+    FPanningEnvelope.FEnvelope = nullptr;
+    FVolumeEnvelope.SetPosition(0);
+    FPanningEnvelope.SetPosition(0);
+    FVolumeEnvelope.FHeld = true;
+    FPanningEnvelope.FHeld = true;
+    FKeyOff = false;
+    FAutoVibratoSweep = 0;
+    FAutoVibratoPosition = 0;
+    if (FVibratoWaveform < 4)
+        FVibratoPosition = 0;
+    if (FTremoloWaveform < 4)
+        FTremoloPosition = 0;
+    FTremorCounter = 0;
+    FFadeout = kFadeoutFull;
+}
+
+void TMivoXMChannel::Reset()
+{
+    ResetNote();
+    FInstrument = nullptr;
+    FSample = nullptr;
+    FPanning = FDefaultPanning;
+    FDeclickLeft = FDeclickRight = 0;
+    FTargetVolumeLeft = FTargetVolumeRight = 0;
+    FRampVolumeLeft = FRampVolumeRight = 0;
+    FRampTargetLeft = FRampTargetRight = 0;
+    FRampStepLeft = FRampStepRight = 0;
+    FNoteNumber = 0;
+    FNote = 0;
+    FInstrumentNumber = 0;
+    FVolumeColumn = FEffect = FParameter = 0;
+    FCutoff = 127;
+    FResonance = 0;
+    FActiveMacro = 0;
+    FFilterActive = false;
+    FFilterMode = 0;
+    FSurround = false;
+    FNoteResetsFilter = false;
+}
+
+void TMivoXMChannel::Update()
+{
+    if (!FInstrument) {
+        FActive = false;
+        return;
+    }
+    ProcessEnvelopes();
+    AutoVibrato();
+    if (!FActive)
+        return;
+
+    TMivoXMModule& m = *FModule;
+    FVolume = std::clamp<std::int32_t>(FVolume, 0, 64);
+    m.FGlobalVolume = std::clamp(m.FGlobalVolume, 0, 64);
+    const std::int32_t master = std::clamp<std::int32_t>(m.FMasterVolume, 0, 256);
+    if (master != m.FMasterVolume)
+        m.FMasterVolume = master;
+    const std::int32_t v = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{FVolume} + FVolumeDelta, 0, 64));
+    FPanning = std::clamp(FPanning, 0, 255);
+    FVolumeEnvelopeValue = std::clamp(FVolumeEnvelopeValue, 0, 64);
+    FPeriod = std::clamp(FPeriod, 27, 54784);
+
+    std::int32_t f = FFadeout * 4096 / 65536;
+    f = f * FVolumeEnvelopeValue / 64;
+    f = f * m.FGlobalVolume / 64;
+    f = f * v / 64;
+    f = f * master / 256;
+    FFinalVolume = f;
+    FFinalPanning = FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32;
+
+    const std::int32_t p = FFinalPanning;
+    const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);
+    FRampLength = r;
+    auto plan = [r](std::int32_t Volume, std::int32_t& Target, std::int32_t& RampTarget, std::int32_t& RampStep,
+                    std::int32_t RampVolume) {
+        Target = Volume;
+        RampTarget = Volume * kRampScale;
+        RampStep = RampTarget - RampVolume;
+        if (r != 0)
+            RampStep /= r;
+    };
+    if (m.OutputChannels() == 1) {
+        plan(f, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
+    } else {
+        const std::int32_t left = FSurround ? f : (255 - p) * f / 255;
+        const std::int32_t right = FSurround ? -f : p * f / 256;
+        plan(left, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
+        plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
+    }
+
+    FFrequency = m.PeriodToFrequency(FPeriod, FPeriodDelta);
+    FIncrement = m.FSampleRate == 0 ? 0 : std::int64_t{FFrequency} * kOneFrame / m.FSampleRate;
+}
+
+} // namespace mivoxm

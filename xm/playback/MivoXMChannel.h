@@ -1,0 +1,151 @@
+// TMivoXMChannel: one playback channel: the cell of the current row, effect memories,
+// the sounding note, the values each tick derives for output, and the voice state the
+// mixer advances.
+//
+// Threads: every field is written by the audio thread under the engine lock, except
+// that the show reads FNote, FVolume and FInstrumentNumber of the first channels from
+// the main thread without the lock; those three are TSharedInt32 for that reason.
+#pragma once
+
+#include "xm/module/MivoXMTypes.h"
+#include "xm/playback/MivoXMEnvelopeHandler.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace mivoxm {
+
+class TMivoXMModule;
+class TMivoXMSample;
+class TMivoXMInstrument;
+
+class TMivoXMChannel {
+public:
+    TMivoXMChannel(TMivoXMModule& Module, std::int32_t Index);
+    TMivoXMChannel(const TMivoXMChannel&) = delete;
+    TMivoXMChannel& operator=(const TMivoXMChannel&) = delete;
+    virtual ~TMivoXMChannel() = default;
+
+    void Reset();        // the state of a channel at song start
+    void ResetNote();    // what an instrument change restarts
+    void FirstTick();    // the row's first tick: trigger, volume column, effect
+    void OtherTick();    // a later tick of the row
+    void Trigger();      // note start from the current cell
+    void Update();       // derive the output values of this tick
+
+    // Envelopes, fade-out and auto-vibrato, run by Update.
+    void ProcessEnvelopes();
+    void AutoVibrato();
+
+    // Macros and the resonant filter.
+    void RunMacro(std::int32_t Effect, std::int32_t Parameter);
+    void ExecuteMacro(const char* Macro, std::int32_t Value, bool Smooth);
+    void SetupFilter(bool ResetHistory);
+
+    // Identity and links.
+    std::string FName;
+    bool FActive = false;
+    TMivoXMModule* FModule = nullptr;          // owner, not owned
+    std::int32_t FIndex = 0;
+    std::int32_t FPlugin = 0;
+    const TMivoXMSample* FSample = nullptr;    // not owned
+    const TMivoXMInstrument* FInstrument = nullptr; // not owned
+
+    // Values derived once per tick and voice state advanced by the mixer.
+    std::int64_t FIncrement = 0;  // 32.32 frames per output frame
+    std::int64_t FStep = 0;       // 32.32, FIncrement negated while FBackward
+    std::int64_t FPosition = 0;   // 32.32 position in the sample
+    bool FBackward = false;
+    std::int32_t FFinalVolume = 0;   // 0..4096
+    std::int32_t FFinalPanning = 0;
+    std::int32_t FFrequency = 0;     // Hz
+    std::int32_t FVolumeEnvelopeValue = 0;
+    std::int32_t FPanningEnvelopeValue = 0;
+    TMivoXMEnvelopeHandler FVolumeEnvelope;
+    TMivoXMEnvelopeHandler FPanningEnvelope;
+
+    // The cell of the current row.
+    TSharedInt32 FNote;              // read by the show without the lock
+    TSharedInt32 FInstrumentNumber;  // likewise
+    std::int32_t FVolumeColumn = 0;
+    std::int32_t FEffect = 0;
+    std::int32_t FParameter = 0;
+    std::int32_t FTick = 0;
+
+    // Effect memory.
+    std::int32_t FVibratoWaveform = 0, FVibratoSpeed = 0, FVibratoDepth = 0, FVibratoPosition = 0;
+    std::int32_t FTremoloSpeed = 0, FTremoloDepth = 0, FTremoloPosition = 0;
+    std::int32_t FTremorCounter = 0, FTremorOn = 0, FTremorOff = 0;
+    std::int32_t FAutoVibratoSweep = 0, FAutoVibratoPosition = 0;
+    std::int32_t FRetrigVolume = 0, FRetrigInterval = 0;
+
+    // Note state.
+    std::int32_t FPeriod = 0;
+    std::array<std::int32_t, 3> FArpeggio{};
+    std::int32_t FPeriodDelta = 0;
+    std::int32_t FTargetPeriod = 0;
+    TSharedInt32 FVolume;            // 0..64, read by the show without the lock
+    std::int32_t FDefaultPanning = 128;
+    std::int32_t FPanning = 0;
+    std::int32_t FFadeout = 0;
+
+    std::int32_t FVolumeSlide = 0;
+    std::int32_t FGlobalVolumeSlide = 0;
+    std::int32_t FPortamentoSpeed = 0;
+    std::int32_t FPortamentoUp = 0, FPortamentoDown = 0;
+    std::int32_t FFinePortamentoUp = 0, FFinePortamentoDown = 0;
+    std::int32_t FExtraFinePortamentoUp = 0, FExtraFinePortamentoDown = 0;
+    std::int32_t FFineVolumeSlideUp = 0, FFineVolumeSlideDown = 0;
+    std::int32_t FPanningSlide = 0;
+    std::int32_t FVolumeDelta = 0;
+    bool FGlissando = false;
+    std::int32_t FTremoloWaveform = 0;
+    std::int32_t FFinetune = 0;
+    bool FKeyOff = false;
+    std::int32_t FLoopRow = 0, FLoopCount = 0;
+    bool FLoopActive = false;
+
+    // Click removal and volume ramps.
+    std::int32_t FDeclickLeft = 0, FDeclickRight = 0;
+    std::int32_t FTargetVolumeLeft = 0, FTargetVolumeRight = 0;
+    std::int32_t FRampVolumeLeft = 0, FRampVolumeRight = 0;
+    std::int32_t FRampTargetLeft = 0, FRampTargetRight = 0;
+    std::int32_t FRampStepLeft = 0, FRampStepRight = 0;
+    std::int32_t FRampLength = 0;
+    std::int32_t FNoteNumber = 0;
+
+    // Filter and macros.
+    std::int32_t FCutoff = 0;
+    std::int32_t FResonance = 0;
+    std::int32_t FActiveMacro = 0;
+    bool FFilterActive = false;
+    std::int32_t FFilterMode = 0;
+    std::int32_t FFilterA0 = 0, FFilterB0 = 0, FFilterB1 = 0;
+    std::array<std::int32_t, 4> FFilterHistory{};
+    float FSmoothStart = 0.0f;
+    float FSmoothStep = 0.0f;
+    bool FSurround = false;
+    bool FNoteResetsFilter = false;
+
+    std::uint32_t FRandomState = 0; // the random waveform's generator, seeded by the index
+
+private:
+    void VolumeColumnFirstTick();
+    void VolumeColumnOtherTick();
+    void EffectFirstTick();
+    void EffectOtherTick();
+    void ExtendedFirstTick(std::int32_t x, std::int32_t y);
+    void ExtendedOtherTick(std::int32_t x, std::int32_t y);
+    void VibratoStep();
+    void TremoloStep();
+    void TremorStep();
+    void ArpeggioStep();
+    void TonePortamentoStep();
+    void RetriggerVolumeChange();
+    void PatternLoop(std::int32_t y);
+    void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);
+    bool IsPortamentoCell() const;
+};
+
+} // namespace mivoxm

@@ -1,0 +1,56 @@
+#include "xm/playback/MivoXMEnvelopeHandler.h"
+
+#include "xm/module/MivoXMInstrument.h"
+
+#include <algorithm>
+
+namespace mivoxm {
+
+bool TMivoXMEnvelopeHandler::Playable() const
+{
+    return FEnvelope && FEnvelope->FEnabled && FEnvelope->FCount >= 1 && FEnvelope->FCount <= kEnvelopePoints;
+}
+
+void TMivoXMEnvelopeHandler::SetPosition(std::int32_t Position)
+{
+    FPosition = Position;
+    FPoint = 0;
+    if (!FEnvelope)
+        return;
+    const TMivoXMEnvelope& e = *FEnvelope;
+    const std::int32_t n = std::clamp(e.FCount, 0, kEnvelopePoints);
+    for (std::int32_t i = 0; i < n; ++i)
+        if (e.FPoints[static_cast<std::size_t>(i)].X <= Position)
+            FPoint = i;
+    if (e.FLoop && FPoint == e.FLoopEnd && e.FLoopStart >= 0 && e.FLoopStart < n) {
+        FPoint = e.FLoopStart;
+        FPosition = e.FPoints[static_cast<std::size_t>(FPoint)].X;
+    }
+}
+
+std::int32_t TMivoXMEnvelopeHandler::Step()
+{
+    if (!Playable())
+        return 0;
+    const TMivoXMEnvelope& e = *FEnvelope;
+    const std::int32_t n = e.FCount;
+    if (FPoint < 0 || FPoint >= n - 1)
+        return e.FPoints[static_cast<std::size_t>(n - 1)].Y;
+    const TMivoXMEnvelopePoint p0 = e.FPoints[static_cast<std::size_t>(FPoint)];
+    const TMivoXMEnvelopePoint p1 = e.FPoints[static_cast<std::size_t>(FPoint + 1)];
+    const std::int32_t value =
+        p1.X == p0.X ? p0.Y
+                     : static_cast<std::int32_t>(p0.Y + (std::int64_t{FPosition} - p0.X) * (p1.Y - p0.Y) / (p1.X - p0.X));
+    if (!(e.FSustain && FHeld && FPoint == e.FSustainPoint) && FPosition < INT32_MAX)
+        ++FPosition;
+    if (FPosition == p1.X) {
+        FPoint = std::min(FPoint + 1, n - 1);
+        if (e.FLoop && FPoint == e.FLoopEnd && e.FLoopStart >= 0 && e.FLoopStart < n) {
+            FPoint = e.FLoopStart;
+            FPosition = e.FPoints[static_cast<std::size_t>(FPoint)].X;
+        }
+    }
+    return value;
+}
+
+} // namespace mivoxm

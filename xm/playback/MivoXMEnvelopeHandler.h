@@ -1,0 +1,31 @@
+// TMivoXMEnvelopeHandler: plays one instrument envelope for one channel, a tick at a time.
+#pragma once
+
+#include <cstdint>
+
+namespace mivoxm {
+
+class TMivoXMEnvelope;
+
+class TMivoXMEnvelopeHandler {
+public:
+    TMivoXMEnvelopeHandler() = default;
+    TMivoXMEnvelopeHandler(const TMivoXMEnvelopeHandler&) = delete;
+    TMivoXMEnvelopeHandler& operator=(const TMivoXMEnvelopeHandler&) = delete;
+    virtual ~TMivoXMEnvelopeHandler() = default;
+
+    // Moves to tick Position and the last point at or before it (loop end jumps back).
+    void SetPosition(std::int32_t Position);
+    // The value of this tick; then advances, resting at a held sustain point.
+    std::int32_t Step();
+    // True when the envelope is there, enabled and has a point count the slots can hold;
+    // any other envelope is not stepped.
+    bool Playable() const;
+
+    const TMivoXMEnvelope* FEnvelope = nullptr; // not owned
+    bool FHeld = false;                          // the key is held: the sustain point holds
+    std::int32_t FPosition = 0;                  // envelope tick
+    std::int32_t FPoint = 0;                     // point at or before FPosition
+};
+
+} // namespace mivoxm

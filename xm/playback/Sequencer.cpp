@@ -1,0 +1,106 @@
+// The sequencer: ticks, rows, the order list, wraps and jumps.
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <algorithm>
+
+namespace mivoxm {
+
+void TMivoXMModule::Reset()
+{
+    for (auto& channel : FChannels)
+        channel->Reset();
+    FSpeed = FInitialSpeed;
+    FTempo = FInitialTempo;
+    FTick = FSpeed;
+    FRowRepeat = 0;
+    FOrder = 0;
+    FRow = 0;
+    FSilent = false;
+    FArrival = FNextArrival = TArrival::Start;
+}
+
+// Finds the row to play from FOrder, FRow. The order list holds 256 entries: a song length
+// beyond them counts as 256, and a restart position outside the song as 0. When no
+// reachable position names a pattern with rows, the search ends after two passes over the
+// list and answers false.
+bool TMivoXMModule::FindPlayableRow()
+{
+    const std::int32_t length = std::clamp(FSongLength, 0, kOrderEntries);
+    const std::int32_t restart = (FRestartPosition >= 0 && FRestartPosition < length) ? FRestartPosition : 0;
+    for (std::int32_t attempts = 0; attempts <= 2 * kOrderEntries + 2; ++attempts) {
+        if (FOrder >= length || FOrder < 0) {
+            FOrder = restart;
+            FRow = 0;
+            FArrival = TArrival::Wrap;
+            if (FOrder == 0) {
+                FGlobalVolume = 64;
+                FSpeed = FInitialSpeed;
+                FTempo = FInitialTempo;
+                for (std::int32_t c = 0; c < FChannelCount; ++c)
+                    FChannels[static_cast<std::size_t>(c)]->Reset();
+            }
+            if (length == 0)
+                return false;
+        }
+        FPattern = FOrders[static_cast<std::size_t>(FOrder)];
+        if (FRow >= 0 && FPatterns[FPattern]->FRows > FRow)
+            return true;
+        ++FOrder;
+        FRow = 0;
+    }
+    return false;
+}
+
+void TMivoXMModule::Tick()
+{
+    const std::int32_t played = std::clamp(FChannelCount, 0, static_cast<std::int32_t>(FChannels.size()));
+    ++FTick;
+    if (std::int64_t{FSpeed} * (std::int64_t{FRowRepeat} + 1) > FTick) {
+        for (std::int32_t c = 0; c < played; ++c) {
+            TMivoXMChannel& channel = *FChannels[static_cast<std::size_t>(c)];
+            channel.FTick = FTick;
+            channel.OtherTick();
+        }
+    } else {
+        FTick = 0;
+        FRowRepeat = 0;
+        FJumpOrder = 0;
+        FJumpRow = 0;
+        FJumpPending = false;
+        FJumpIsLoop = false;
+        FArrival = FNextArrival;
+        FSilent = !FindPlayableRow();
+        if (FSilent) {
+            for (std::int32_t c = 0; c < played; ++c)
+                FChannels[static_cast<std::size_t>(c)]->Reset();
+        } else {
+            FPlayedOrder = FOrder;
+            FPlayedRow = FRow;
+            const TMivoXMPattern& pattern = *FPatterns[FPattern];
+            for (std::int32_t c = 0; c < played; ++c) {
+                TMivoXMChannel& channel = *FChannels[static_cast<std::size_t>(c)];
+                const TMivoXMPatternNote cell = pattern.GetNote(FRow, c);
+                channel.FTick = 0;
+                channel.FNote = cell.Note;
+                channel.FInstrumentNumber = cell.Instrument;
+                channel.FVolumeColumn = cell.Volume;
+                channel.FEffect = cell.Effect;
+                channel.FParameter = cell.Parameter;
+                channel.FirstTick();
+            }
+            if (FJumpPending) {
+                FNextArrival = FJumpIsLoop ? TArrival::Loop : TArrival::Jump;
+                FOrder = FJumpOrder;
+                FRow = FJumpRow;
+            } else {
+                FNextArrival = TArrival::Next;
+                ++FRow;
+            }
+        }
+    }
+    for (std::int32_t c = 0; c < played; ++c)
+        FChannels[static_cast<std::size_t>(c)]->Update();
+}
+
+} // namespace mivoxm

@@ -1,0 +1,74 @@
+// Note triggering: the note and instrument columns of the current cell.
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/MivoXMEffects.h"
+
+namespace mivoxm {
+
+bool TMivoXMChannel::IsPortamentoCell() const
+{
+    return FEffect == fx::TonePortamento || FEffect == fx::TonePortamentoVolumeSlide || FVolumeColumn >= 240;
+}
+
+void TMivoXMChannel::Trigger()
+{
+    TMivoXMModule& m = *FModule;
+    const bool portamento = IsPortamentoCell();
+    const std::int32_t note = FNote;
+    const std::int32_t instrumentNumber = FInstrumentNumber;
+
+    if (instrumentNumber >= 1 && instrumentNumber <= 255) {
+        ResetNote();
+        FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
+        if (FInstrument) {
+            FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
+            FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
+            FVolumeEnvelope.SetPosition(0);
+            FPanningEnvelope.SetPosition(0);
+            FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = true;
+            FKeyOff = false;
+            FFadeout = kFadeoutFull;
+        }
+    }
+
+    if (FInstrument && note >= 1 && note <= 96) {
+        if (!portamento || !FSample)
+            FSample = FInstrument->FSamples[FInstrument->FSampleMap[static_cast<std::size_t>(note - 1)]].get();
+        if (FSample) {
+            FNoteNumber = FSample->FRelativeNote + note - 1;
+            FFinetune = FSample->FFinetune;
+            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
+            if (portamento && FPeriod != 0) {
+                FNoteNumber = note;
+            } else {
+                if (FNoteResetsFilter)
+                    FFilterActive = false;
+                FVolumeEnvelope.SetPosition(0);
+                FPanningEnvelope.SetPosition(0);
+                FPeriod = FTargetPeriod;
+                FPosition = 0;
+                FBackward = false;
+                m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
+                m.FDeclickRight = WrapAdd(m.FDeclickRight, FDeclickRight);
+                FDeclickLeft = FDeclickRight = 0;
+                FTargetVolumeLeft = FTargetVolumeRight = 0;
+                FRampVolumeLeft = FRampVolumeRight = 0;
+                FActive = true;
+            }
+        }
+    }
+
+    if (instrumentNumber != 0 && FSample) {
+        FActive = true;
+        FVolume = FSample->FVolume;
+        if (FSample->FHasPanning)
+            FPanning = FSample->FPanning;
+    }
+
+    if (note == kKeyOffNote) {
+        FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
+        FKeyOff = true;
+    }
+}
+
+} // namespace mivoxm
