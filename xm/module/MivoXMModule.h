@@ -28,6 +28,15 @@ namespace mivoxm {
 class TMivoXM;
 class TMivoXMChannel;
 
+// Told of every new row the sequencer plays (on the thread that runs the sequencer, under
+// the engine lock while the engine plays): for tools that follow the song. It must not
+// block or allocate when the engine's audio thread plays.
+class IMivoXMRowObserver {
+public:
+    virtual ~IMivoXMRowObserver() = default;
+    virtual void RowStarted(const class TMivoXMModule& Module) = 0;
+};
+
 inline constexpr int kMidiConfigBytes = 4896;
 inline constexpr int kMacroChars = 32;
 inline constexpr int kGlobalMacros = 9;
@@ -73,6 +82,7 @@ public:
     std::int32_t FPlayedOrder = 0;
     std::int32_t FPlayedRow = 0;
     TArrival FArrival = TArrival::Start;
+    IMivoXMRowObserver* FRowObserver = nullptr; // not owned
 
     TMivoXM* FEngine = nullptr;
     std::string FName;

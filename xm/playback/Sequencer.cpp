@@ -77,6 +77,8 @@ void TMivoXMModule::Tick()
         } else {
             FPlayedOrder = FOrder;
             FPlayedRow = FRow;
+            if (FRowObserver)
+                FRowObserver->RowStarted(*this);
             const TMivoXMPattern& pattern = *FPatterns[FPattern];
             for (std::int32_t c = 0; c < played; ++c) {
                 TMivoXMChannel& channel = *FChannels[static_cast<std::size_t>(c)];

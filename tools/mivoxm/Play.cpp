@@ -1,0 +1,114 @@
+// mivoxm play: through the sound device with the engine's own audio thread, with one
+// refreshing status line; q, Escape or Ctrl-C stop it.
+#include "tools/mivoxm/Commands.h"
+
+#include "platform/audio/QueuedWaveOut.h"
+#include "xm/mixer/MivoXM.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace mivoxm::tool {
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+extern "C" void OnSignal(int) { gInterrupted = true; }
+
+// Puts the terminal into single-key mode for its lifetime, if stdin is a terminal.
+class TRawTerminal {
+public:
+    TRawTerminal()
+    {
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &FSaved) == 0) {
+            termios raw = FSaved;
+            raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+            raw.c_cc[VMIN] = 0;
+            raw.c_cc[VTIME] = 0;
+            FActive = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        }
+    }
+    ~TRawTerminal()
+    {
+        if (FActive)
+            tcsetattr(STDIN_FILENO, TCSANOW, &FSaved);
+    }
+    TRawTerminal(const TRawTerminal&) = delete;
+    TRawTerminal& operator=(const TRawTerminal&) = delete;
+
+    // A key that asks to stop: q, Q or Escape.
+    bool StopKey() const
+    {
+        if (!FActive)
+            return false;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 0) > 0 && read(STDIN_FILENO, &c, 1) == 1)
+            if (c == 'q' || c == 'Q' || c == 27)
+                return true;
+        return false;
+    }
+
+private:
+    termios FSaved{};
+    bool FActive = false;
+};
+
+std::string Meter(std::int32_t FinalVolume)
+{
+    static const char* kLevels[] = {" ", ".", ":", "|", "#"};
+    return kLevels[std::clamp(FinalVolume * 5 / 4097, 0, 4)];
+}
+
+} // namespace
+
+int Play(const std::string& Path, const TPlayOptions& Options)
+{
+    const auto bytes = ReadModuleFile(Path, std::cerr);
+    if (!bytes)
+        return 1;
+    auto engine = std::make_unique<TMivoXM>(44100, 2048, true, zorvik::CreateWaveOut());
+    engine->FInterpolation = Options.Interpolation;
+    if (!engine->FModule->LoadFromMemory(*bytes)) {
+        std::cerr << "mivoxm: " << Path << ": not a loadable MOD or XM module\n";
+        return 1;
+    }
+    const std::string title = engine->FModule->FName;
+    auto oldInt = std::signal(SIGINT, OnSignal);
+    auto oldTerm = std::signal(SIGTERM, OnSignal);
+    {
+        TRawTerminal terminal;
+        const auto started = std::chrono::steady_clock::now();
+        engine->Play();
+        while (!gInterrupted && !terminal.StopKey()) {
+            std::string meters;
+            std::int32_t order, row;
+            engine->Lock();
+            order = engine->FModule->FPlayedOrder;
+            row = engine->FModule->FPlayedRow;
+            for (std::int32_t c = 0; c < engine->FModule->FChannelCount && c < 32; ++c)
+                meters += Meter(engine->FModule->FChannels[static_cast<std::size_t>(c)]->FFinalVolume);
+            engine->Unlock();
+            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::fprintf(stderr, "\r%-20.20s order %3d row %3d  %02d:%04.1f  [%s]", title.c_str(), order, row,
+                         static_cast<int>(t) / 60, t - 60 * (static_cast<int>(t) / 60), meters.c_str());
+            std::fflush(stderr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::fprintf(stderr, "\n");
+        engine.reset(); // stops the audio thread and closes the device
+    }
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    return 0;
+}
+
+} // namespace mivoxm::tool
