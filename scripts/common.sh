@@ -1,0 +1,31 @@
+# Shared by ./run and ./test: the Debian packages the project needs, and the builds.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+PACKAGES_BUILD=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libcli11-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libstb-dev)
+PACKAGES_TEST=(xvfb xauth x11-utils xdotool x11-apps imagemagick mesa-utils clang valgrind)
+
+# Installs whichever of the given Debian packages are missing (needs root).
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# configure_and_build DIR [cmake options...]
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}

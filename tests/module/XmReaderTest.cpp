@@ -1,0 +1,296 @@
+#include "tests/support/ModuleBuilder.h"
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mivoxm;
+using testing_support::Bytes;
+using testing_support::XmBuilder;
+using testing_support::XmInstrument;
+using testing_support::XmSample;
+
+namespace {
+
+std::unique_ptr<TMivoXMModule> Load(const Bytes& b, bool* ok = nullptr)
+{
+    auto m = std::make_unique<TMivoXMModule>(nullptr);
+    m->Clear();
+    const bool loaded = m->LoadFromMemory(b);
+    if (ok)
+        *ok = loaded;
+    return m;
+}
+
+XmBuilder Simple(int Version = 0x0104)
+{
+    XmBuilder b;
+    b.Version = Version;
+    b.AddPattern(4);
+    XmInstrument in;
+    XmSample s;
+    s.Values = {0, 10, 20, 10, 0, -10};
+    in.Samples.push_back(s);
+    b.Instruments.push_back(in);
+    return b;
+}
+
+} // namespace
+
+TEST(XmReader, HeaderFields)
+{
+    XmBuilder b = Simple();
+    b.Title = "  padded  ";
+    b.Speed = 0;
+    b.Tempo = 300;
+    b.Flags = 0x1001;
+    b.SongLength = 3;
+    b.Restart = 2;
+    b.Orders[2] = 0;
+    bool ok = false;
+    auto m = Load(b.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FName, "padded");
+    EXPECT_EQ(m->FInitialSpeed, 6);
+    EXPECT_EQ(m->FInitialTempo, 44);
+    EXPECT_TRUE(m->FLinearSlides);
+    EXPECT_TRUE(m->FExtendedFilterRange);
+    EXPECT_EQ(m->FSongLength, 3);
+    EXPECT_EQ(m->FRestartPosition, 2);
+    EXPECT_EQ(m->FChannelCount, 2);
+    EXPECT_EQ(m->FChannels[1]->FDefaultPanning, 128);
+}
+
+TEST(XmReader, BothLayoutsGiveTheSameModule)
+{
+    for (int version : {0x0104, 0x0103, 0x0102}) {
+        XmBuilder b = Simple(version);
+        b.Cell(0, 1, 1) = {49, 1, 0x30, 0xC, 0x20};
+        bool ok = false;
+        auto m = Load(b.Build(), &ok);
+        ASSERT_TRUE(ok) << version;
+        EXPECT_EQ(m->FPatterns[0]->FRows, 4);
+        const TMivoXMPatternNote c = m->FPatterns[0]->GetNote(1, 1);
+        EXPECT_EQ(c.Note, 49);
+        EXPECT_EQ(c.Instrument, 1);
+        EXPECT_EQ(c.Volume, 0x30);
+        const TMivoXMSample& s = *m->FInstruments[1]->FSamples[0];
+        EXPECT_EQ(s.FLength, 6);
+        EXPECT_EQ(s.FData[2], 20 * 256) << version;
+        EXPECT_EQ(s.FData[5], -10 * 256) << version;
+    }
+}
+
+TEST(XmReader, PackedCells)
+{
+    XmBuilder b = Simple();
+    auto& p = b.Patterns[0];
+    p.Cells.clear();
+    Bytes raw = {0x83, 0x31, 0x02, 0x80, 0x82, 0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+    Bytes file = b.Build();
+    // Replace the pattern's packed data by the raw cells above.
+    const std::size_t at = 336;
+    const std::size_t oldSize = file[at + 7] | file[at + 8] << 8;
+    file.erase(file.begin() + static_cast<long>(at + 9), file.begin() + static_cast<long>(at + 9 + oldSize));
+    file.insert(file.begin() + static_cast<long>(at + 9), raw.begin(), raw.end());
+    file[at + 7] = static_cast<std::uint8_t>(raw.size());
+    file[at + 8] = 0;
+    bool ok = false;
+    auto m = Load(file, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FPatterns[0]->GetNote(0, 0), (TMivoXMPatternNote{49, 2, 0, 0, 0}));
+    EXPECT_EQ(m->FPatterns[0]->GetNote(0, 1), TMivoXMPatternNote{});
+    EXPECT_EQ(m->FPatterns[0]->GetNote(1, 0).Instrument, 0); // 255 is stored as 0
+}
+
+TEST(XmReader, OversizedPatternKeepsRowsButSkipsData)
+{
+    XmBuilder b = Simple();
+    b.Patterns[0].RowsField = 300;
+    b.Cell(0, 0, 0) = {49, 1, 0, 0, 0};
+    bool ok = false;
+    auto m = Load(b.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FPatterns[0]->FRows, 300);
+    EXPECT_EQ(m->FPatterns[0]->GetNote(0, 0), TMivoXMPatternNote{});
+    EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, 6); // what followed was still found
+}
+
+TEST(XmReader, SampleLoopRepairAndUnits)
+{
+    struct Case {
+        std::uint32_t Length, LoopStart, LoopLength;
+        bool Bits16, Stereo;
+        int LengthFrames, LoopStartFrames, LoopLengthFrames;
+        bool Loop;
+    } cases[] = {
+        {1200, 1000, 500, false, false, 1200, 1000, 200, true},
+        {1200, 1200, 100, false, false, 1200, 1200, 0, false},
+        {4000, 400, 800, true, true, 1000, 100, 200, true},
+    };
+    for (const Case& c : cases) {
+        XmBuilder b = Simple();
+        XmSample& s = b.Instruments[0].Samples[0];
+        const std::size_t values = c.Length / (c.Bits16 ? 2 : 1);
+        s.Values.assign(values, 0);
+        s.Bits16 = c.Bits16;
+        s.Stereo = c.Stereo;
+        s.LoopType = 1;
+        s.LoopStart = c.LoopStart;
+        s.LoopLength = c.LoopLength;
+        bool ok = false;
+        auto m = Load(b.Build(), &ok);
+        ASSERT_TRUE(ok);
+        const TMivoXMSample& r = *m->FInstruments[1]->FSamples[0];
+        EXPECT_EQ(r.FLength, c.LengthFrames);
+        EXPECT_EQ(r.FLoopStart, c.LoopStartFrames);
+        EXPECT_EQ(r.FLoopLength, c.LoopLengthFrames);
+        EXPECT_EQ(r.FLoop, c.Loop);
+        EXPECT_EQ(r.FBits, c.Bits16 ? 16 : 8);
+        EXPECT_EQ(r.FChannels, c.Stereo ? 2 : 1);
+    }
+}
+
+TEST(XmReader, EnvelopeRepair)
+{
+    XmBuilder b = Simple();
+    XmInstrument& in = b.Instruments[0];
+    in.Volume = {{{0, 64}, {300, 32}, {50, 10}, {10, 0}}, 7, 12, 2, 2};
+    in.Panning = {{{0, 32}}, 1, 13, 0, 1, 0};
+    bool ok = false;
+    auto m = Load(b.Build(), &ok);
+    ASSERT_TRUE(ok);
+    const TMivoXMEnvelope& v = m->FInstruments[1]->FVolumeEnvelope;
+    EXPECT_EQ(v.FPoints[2].X, 306);
+    EXPECT_EQ(v.FPoints[3].X, 522);
+    EXPECT_TRUE(v.FSustain);  // point 12 is allowed
+    EXPECT_FALSE(v.FLoop);    // start not below end
+    const TMivoXMEnvelope& p = m->FInstruments[1]->FPanningEnvelope;
+    EXPECT_FALSE(p.FEnabled); // no points
+    EXPECT_FALSE(p.FSustain); // point 13
+}
+
+TEST(XmReader, ExtensionChunks)
+{
+    XmBuilder b = Simple();
+    b.Channels = 4;
+    b.Patterns.clear();
+    b.AddPattern(2);
+    b.AddChunk("text", {'A', 13, 'B'});
+    b.AddChunk("MIDI", Bytes(4895, 'x'));
+    b.AddChunk("CNAM", Bytes(100, 'c'));
+    Bytes pnam(64, 0);
+    std::memcpy(pnam.data(), " intro ", 7);
+    std::memcpy(pnam.data() + 32, "verse", 5);
+    b.AddChunk("PNAM", pnam);
+    b.AddChunk("CHFX", {1, 0, 0, 0, 2, 0, 0, 0});
+    b.AddChunk("FX07", {9, 8, 7});
+    b.AddChunk("EQFX", {5});
+    b.AddChunk("MODU", {6, 6});
+    bool ok = false;
+    auto m = Load(b.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FMessage, std::string("A\r\nB"));
+    EXPECT_FALSE(m->FMidiConfigLoaded);
+    EXPECT_EQ(m->Macro(0), "FF");
+    EXPECT_EQ(m->FChannels[0]->FName, "");
+    EXPECT_EQ(m->FPatterns[0]->FName, "intro");
+    EXPECT_EQ(m->FPatterns[1]->FName, "verse");
+    EXPECT_EQ(m->FChannels[0]->FPlugin, 1);
+    EXPECT_EQ(m->FChannels[1]->FPlugin, 2);
+    EXPECT_EQ(m->FFxBlocks[7].GetSize(), 3);
+    EXPECT_EQ(m->FFxBlocks[7].GetPosition(), 0);
+    EXPECT_EQ(m->FEqfxBlock.GetSize(), 1);
+    EXPECT_EQ(m->FModuBlock.GetSize(), 2);
+}
+
+TEST(XmReader, MidiChunkReplacesMacros)
+{
+    XmBuilder b = Simple();
+    Bytes midi(4896, 0);
+    std::memcpy(midi.data() + 288, "F0F001z", 7);
+    b.AddChunk("MIDI", midi);
+    bool ok = false;
+    auto m = Load(b.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(m->FMidiConfigLoaded);
+    EXPECT_EQ(m->Macro(kGlobalMacros), "F0F001z");
+    EXPECT_EQ(m->Macro(0), "");
+}
+
+TEST(XmReader, WrappingChunkLengthEndsTheScan)
+{
+    XmBuilder b = Simple();
+    b.Extensions = {'E', 'Q', 'F', 'X', 0xF8, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    bool ok = false;
+    auto m = Load(b.Build(), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(m->FEqfxBlock.GetSize(), 9);
+}
+
+TEST(XmReader, NoInstrumentsInTheEarlyLayout)
+{
+    XmBuilder b = Simple(0x0102);
+    b.Instruments.clear();
+    bool ok = false;
+    Load(b.Build(), &ok);
+    EXPECT_TRUE(ok);
+}
+
+TEST(XmReader, BoundsOnDeclaredCounts)
+{
+    XmBuilder tooMany = Simple();
+    tooMany.PatternCountField = 257;
+    bool ok = true;
+    auto m = Load(tooMany.Build(), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(m->FLoaded);
+
+    XmBuilder longSong = Simple();
+    longSong.SongLength = 1000;
+    m = Load(longSong.Build(), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(m->FSongLength, 256);
+
+    // Sample data cut short reads as zeros; a cut header fails cleanly.
+    Bytes cut = Simple().Build();
+    cut.erase(cut.end() - 3, cut.end());
+    m = Load(cut, &ok);
+    EXPECT_TRUE(ok);
+    Bytes noHeader = Simple().Build();
+    noHeader.resize(336 + 9 + 8 + 29 + 100);
+    m = Load(noHeader, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m->FInstruments[1], nullptr);
+}
+
+TEST(XmReader, HugeSampleLengthsAreBoundedAndTheTotalIsCapped)
+{
+    // One sample that says it holds 2^31 - 1 bytes: cut to the per-sample limit, zero-filled.
+    XmBuilder one = Simple();
+    one.Instruments[0].Samples[0].LengthField = 0x7FFFFFFF;
+    bool ok = false;
+    auto m = Load(one.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, kMaxSampleValues);
+
+    // Three such samples exceed the module's total and the load fails.
+    XmBuilder three = Simple();
+    for (int i = 0; i < 2; ++i)
+        three.Instruments[0].Samples.push_back(three.Instruments[0].Samples[0]);
+    for (auto& s : three.Instruments[0].Samples)
+        s.LengthField = 0x7FFFFFFF;
+    m = Load(three.Build(), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(m->FLoaded);
+    EXPECT_EQ(m->FInstruments[1], nullptr);
+
+    // A length of 2^31 or more is negative in the model and gets no data.
+    XmBuilder negative = Simple();
+    negative.Instruments[0].Samples[0].LengthField = 0x80000000u;
+    m = Load(negative.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FData, nullptr);
+}
