@@ -1,0 +1,117 @@
+#include "tests/support/Song.h"
+#include "xm/mixer/MivoXM.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mivoxm;
+
+TEST(Engine, CreationValues)
+{
+    struct Case {
+        int Rate, ExpectedRate, Ramp, Divisor;
+    } cases[] = {{0, 44100, 128, 256}, {22050, 22050, 64, 128}, {44100, 44100, 128, 256}, {48000, 48000, 139, 278}};
+    for (const Case& c : cases) {
+        TMivoXM e(c.Rate, 512, true);
+        EXPECT_EQ(e.FSampleRate, c.ExpectedRate);
+        EXPECT_EQ(e.FModule->FSampleRate, c.ExpectedRate);
+        EXPECT_EQ(e.FModule->FVolumeRampSamples, c.Ramp);
+        EXPECT_EQ(e.FDeclickDivisor, c.Divisor);
+        EXPECT_EQ(e.FInterpolation, 3);
+        EXPECT_TRUE(e.FClipping);
+        EXPECT_EQ(e.FModule->FEngine, &e);
+    }
+    TMivoXM mono(44100, 2048, false);
+    EXPECT_EQ(mono.FBufferBytes, 4096);
+    EXPECT_EQ(mono.FWaveFormat.Channels, 1);
+    EXPECT_EQ(mono.FWaveFormat.BlockAlign(), 2);
+    EXPECT_FALSE(mono.Play()); // nothing loaded: silent, thread left waiting
+}
+
+TEST(Engine, TickLength)
+{
+    TMivoXM e(44100, 2048, true);
+    for (auto [tempo, frames] : {std::pair{125, 882}, {32, 3445}, {255, 432}}) {
+        e.FModule->FTempo = static_cast<std::uint8_t>(tempo);
+        e.UpdateTickLength();
+        EXPECT_EQ(e.FTickLength, frames);
+        EXPECT_EQ(e.FModule->FTickSamples, frames);
+        EXPECT_EQ(e.FTickRemaining, frames);
+    }
+    e.FModule->FTempo = 0;
+    e.UpdateTickLength();
+    EXPECT_EQ(e.FModule->FTempo, 125);
+}
+
+namespace {
+struct CountRows : IMivoXMRowObserver {
+    int Rows = 0;
+    void RowStarted(const TMivoXMModule&) override { ++Rows; }
+};
+} // namespace
+
+TEST(BlockRendering, TicksAtExactFramesAcrossBuffers)
+{
+    TMivoXM e(44100, 2048, true);
+    testing_support::Song song(1);
+    e.FModule->FChannelCount = 1;
+    e.FModule->FPatterns[0]->SetSize(64, 1);
+    e.FModule->FSongLength = 1;
+    e.FModule->FInitialSpeed = 1; // every tick a row, so rows count ticks
+    e.FModule->FLoaded = true;
+    CountRows rows;
+    e.FModule->FRowObserver = &rows;
+    e.Rewind();
+    std::vector<std::int16_t> out(4096);
+    e.FillBuffer(out.data());
+    EXPECT_EQ(rows.Rows, 3); // before frames 0, 882 and 1764
+    EXPECT_EQ(e.FTickRemaining, 598);
+    e.FillBuffer(out.data());
+    EXPECT_EQ(rows.Rows, 5); // before frames 598 and 1480
+    EXPECT_EQ(e.FTickRemaining, 314);
+}
+
+TEST(BlockRendering, ConversionClipsOrWraps)
+{
+    for (bool clip : {true, false}) {
+        TMivoXM e(44100, 4, true);
+        e.FClipping = clip;
+        e.Rewind();
+        e.FModule->FDeclickLeft = 2048 * 40000;
+        e.FModule->FDeclickRight = -2048 * 40000;
+        std::vector<std::int16_t> out(8);
+        e.FillBuffer(out.data());
+        EXPECT_EQ(out[0], clip ? 32767 : -25536);
+        EXPECT_EQ(out[1], clip ? -32768 : 25536);
+    }
+    TMivoXM e(44100, 2, false);
+    e.Rewind();
+    e.FModule->FDeclickLeft = -2047;
+    std::vector<std::int16_t> out(2);
+    e.FillBuffer(out.data());
+    EXPECT_EQ(out[0], 0); // quotients round toward zero
+}
+
+TEST(BlockRendering, ClickRemovalDecays)
+{
+    TMivoXM e(44100, 4096, false);
+    e.Rewind();
+    e.FMixTarget = e.FMixBuffer.data();
+    std::fill(e.FMixBuffer.begin(), e.FMixBuffer.end(), 0);
+    e.FModule->FDeclickLeft = 1000;
+    e.ApplyDeclick(0, 4096);
+    EXPECT_EQ(e.FMixBuffer[0], 1000);
+    EXPECT_EQ(e.FMixBuffer[1], 997);
+    EXPECT_EQ(e.FMixBuffer[2], 994);
+    EXPECT_EQ(e.FModule->FDeclickLeft, 255);
+}
+
+TEST(BlockRendering, NoChannelsRenderSilence)
+{
+    TMivoXM e(44100, 256, true);
+    e.Rewind();
+    std::vector<std::int16_t> out(512, 7);
+    e.FillBuffer(out.data());
+    EXPECT_EQ(out, std::vector<std::int16_t>(512, 0));
+}

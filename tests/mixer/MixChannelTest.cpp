@@ -1,0 +1,171 @@
+// Voice boundaries, ramps and the end of voices, through MixChannel.
+#include "tests/support/Song.h"
+#include "xm/mixer/MivoXM.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mivoxm;
+
+namespace {
+
+struct Voice {
+    TMivoXM Engine{44100, 4096, false};
+    TMivoXMSample Sample;
+    TMivoXMChannel& Ch = *Engine.FModule->FChannels[0];
+
+    explicit Voice(std::vector<std::int32_t> Values, std::int64_t Step = kOneFrame)
+    {
+        Engine.FInterpolation = 0;
+        SetDataLength(Sample, static_cast<std::int32_t>(Values.size()));
+        std::copy(Values.begin(), Values.end(), Sample.FData);
+        Sample.FLength = static_cast<std::int32_t>(Values.size());
+        Ch.FSample = &Sample;
+        Ch.FActive = true;
+        Ch.FIncrement = Step;
+        Ch.FTargetVolumeLeft = 2048;
+        Ch.FRampVolumeLeft = 2048 * 4096;
+        Ch.FRampTargetLeft = 2048 * 4096;
+        Engine.FMixTarget = Engine.FMixBuffer.data();
+        std::fill(Engine.FMixBuffer.begin(), Engine.FMixBuffer.end(), 0);
+    }
+    void Loop(int Start, int Length, bool PingPong)
+    {
+        Sample.FLoop = true;
+        Sample.FPingPong = PingPong;
+        Sample.FLoopStart = Start;
+        Sample.FLoopLength = Length;
+    }
+    std::vector<std::int32_t> Mix(int Frames)
+    {
+        Engine.MixChannel(Ch, 0, Frames);
+        return {Engine.FMixBuffer.begin(), Engine.FMixBuffer.begin() + Frames};
+    }
+};
+
+} // namespace
+
+TEST(MixChannel, UnloopedSampleEndsAndHandsItsLevelToClickRemoval)
+{
+    Voice v({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const auto out = v.Mix(12);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(out[static_cast<std::size_t>(i)], (i + 1) * 2048);
+    EXPECT_EQ(out[10], 0);
+    EXPECT_FALSE(v.Ch.FActive);
+    EXPECT_EQ(v.Engine.FModule->FDeclickLeft, 10 * 2048);
+}
+
+TEST(MixChannel, ZeroOrNegativeStepEndsTheVoice)
+{
+    for (std::int64_t step : {std::int64_t{0}, -kOneFrame}) {
+        Voice v({1, 2, 3}, step);
+        v.Mix(4);
+        EXPECT_FALSE(v.Ch.FActive);
+    }
+}
+
+TEST(MixChannel, LoopBoundaries)
+{
+    struct Case {
+        const char* What;
+        bool PingPong, Backward;
+        std::int64_t Position, Expected;
+        bool ExpectBackward;
+    } cases[] = {
+        {"forward wraps", false, false, 8 * kOneFrame + kOneFrame / 4, 4 * kOneFrame + kOneFrame / 4, false},
+        {"ping-pong reflects at the end", true, false, 8 * kOneFrame + kOneFrame / 4, 7 * kOneFrame + 3 * kOneFrame / 4, true},
+        {"ping-pong reflects at the start", true, true, 3 * kOneFrame + 3 * kOneFrame / 4, 4 * kOneFrame + kOneFrame / 4, false},
+    };
+    for (const Case& c : cases) {
+        Voice v(std::vector<std::int32_t>(12, 100), kOneFrame / 16); // slow: the stretch stays near the boundary
+        v.Loop(4, 4, c.PingPong);
+        v.Ch.FPosition = c.Position;
+        v.Ch.FBackward = c.Backward;
+        v.Mix(1);
+        const std::int64_t step = c.ExpectBackward ? -kOneFrame / 16 : kOneFrame / 16;
+        EXPECT_EQ(v.Ch.FPosition - step, c.Expected) << c.What;
+        EXPECT_EQ(v.Ch.FBackward, c.ExpectBackward) << c.What;
+    }
+}
+
+TEST(MixChannel, PingPongWithAStepBeyondTheLoopContinuesFromTheLastFrame)
+{
+    Voice v(std::vector<std::int32_t>(12, 100), 5 * kOneFrame);
+    v.Loop(4, 2, true);
+    v.Ch.FPosition = 9 * kOneFrame + kOneFrame / 2; // reflected: 6 - 3.5 = 2.5, outside the loop
+    v.Mix(1);
+    EXPECT_TRUE(v.Ch.FBackward);
+    EXPECT_EQ(v.Ch.FPosition + 5 * kOneFrame, 11 * kOneFrame + kOneFrame / 2);
+}
+
+TEST(MixChannel, StretchCap)
+{
+    // With nothing else to stop it, a stretch covers at most 16384 div (step + 1) frames;
+    // the voice's position after one pass of the cap shows where the stretch ended.
+    for (auto [step, cap] : {std::pair{kOneFrame / 2, 16384}, {kOneFrame * 16 / 5, 4096}}) {
+        Voice v(std::vector<std::int32_t>(70000, 0), step);
+        v.Ch.FRampVolumeLeft = 0;
+        v.Ch.FRampTargetLeft = 0;
+        v.Ch.FFilterActive = true; // not silent: goes through the routine
+        v.Ch.FFilterA0 = 4096;
+        v.Ch.FRampStepLeft = 1;
+        v.Ch.FRampLength = cap + 10;
+        v.Mix(cap + 10);
+        // Two stretches: the first ends at the cap, the second at the ramp's end.
+        EXPECT_EQ(v.Ch.FRampLength, 0);
+        EXPECT_EQ(v.Ch.FPosition, std::int64_t{cap + 10} * step);
+    }
+}
+
+TEST(MixChannel, RampFadesInThenGoesConstant)
+{
+    Voice v(std::vector<std::int32_t>(300, 1000));
+    v.Ch.FRampVolumeLeft = 0;
+    v.Ch.FRampTargetLeft = 2048 * 4096;
+    v.Ch.FRampStepLeft = 65536;
+    v.Ch.FRampLength = 128;
+    const auto out = v.Mix(200);
+    EXPECT_EQ(out[0], 1000 * 16);
+    EXPECT_EQ(out[127], 1000 * 2048);
+    EXPECT_EQ(out[199], 1000 * 2048);
+    EXPECT_EQ(v.Ch.FRampLength, 0);
+    EXPECT_EQ(v.Ch.FRampStepLeft, 0);
+}
+
+TEST(MixChannel, RampToSilenceAfterFadeoutEndsWithoutClick)
+{
+    Voice v(std::vector<std::int32_t>(300, 1000));
+    v.Ch.FFadeout = 0;
+    v.Ch.FRampTargetLeft = 0;
+    v.Ch.FRampStepLeft = -2048 * 4096 / 64;
+    v.Ch.FRampLength = 64;
+    v.Mix(100);
+    EXPECT_FALSE(v.Ch.FActive);
+    EXPECT_EQ(v.Engine.FModule->FDeclickLeft, 0);
+}
+
+TEST(MixChannel, WindowedFirKeepsItsLevelAtTheOutputRate)
+{
+    // A constant sample through the windowed FIR, at step 1.0 and just beside it.
+    std::vector<std::int32_t> dc(2000, 10000);
+    Voice exact(dc, kOneFrame), beside(dc, kOneFrame + 4096);
+    for (Voice* v : {&exact, &beside}) {
+        v->Engine.FInterpolation = kWindowedFIR;
+        PrepareEnds(v->Sample);
+        v->Ch.FPosition = 100 * kOneFrame;
+    }
+    const auto a = exact.Mix(100), b = beside.Mix(100);
+    EXPECT_EQ(a[50], 5000 * 2048);
+    EXPECT_NEAR(b[50], 5000 * 2048, 60 * 2048);
+}
+
+TEST(MixChannel, SampleWithoutDataIsSilenced)
+{
+    Voice v({1, 2, 3});
+    v.Sample.FLength = 1000; // more frames than the buffer holds
+    v.Mix(4);
+    EXPECT_FALSE(v.Ch.FActive);
+    EXPECT_EQ(v.Engine.FMixBuffer[0], 0);
+}
