@@ -51,6 +51,10 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
     std::vector<std::int32_t> values(400);
     for (auto& v : values)
         v = static_cast<std::int32_t>(random() % 65536) - 32768;
+    std::vector<const TMixerTables*> sets{&PortableMixers};
+    if (SimdMixersUsable())
+        sets.push_back(&SimdMixers);
+    for (const TMixerTables* set : sets)
     for (int kind = 0; kind < voice::kKinds; ++kind)
         for (int layout = 0; layout < 2; ++layout)
             for (int ramp = 0; ramp < 2; ++ramp)
@@ -85,13 +89,13 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
 
                         const std::int32_t* table = kind == 2 ? cubic.Rows() : kind == 3 ? fir.Rows() : nullptr;
                         const int width = output == 0 ? 1 : 2;
-                        std::vector<std::int32_t> fast(100 * width, 3), slow(100 * width, 3);
+                        std::vector<std::int32_t> fast(101 * width, 3), slow(101 * width, 3); // odd: pairs and a single frame
                         const TMixRoutine routine =
-                            output == 0 ? MonoMixers[static_cast<std::size_t>(kind * 12 + layout * 6 + ramp * 3 + filter)]
-                                        : StereoMixers[static_cast<std::size_t>(kind * 24 + layout * 12 + ramp * 6 + filter * 2 + (output - 1))];
-                        routine(fast.data(), 100, a, table);
-                        testing_support::ReferenceMix(slow.data(), 100, b, {kind, layout, ramp, filter, output}, table);
-                        const std::string what = "kind " + std::to_string(kind) + " layout " + std::to_string(layout) +
+                            output == 0 ? set->Mono[static_cast<std::size_t>(kind * 12 + layout * 6 + ramp * 3 + filter)]
+                                        : set->Stereo[static_cast<std::size_t>(kind * 24 + layout * 12 + ramp * 6 + filter * 2 + (output - 1))];
+                        routine(fast.data(), 101, a, table);
+                        testing_support::ReferenceMix(slow.data(), 101, b, {kind, layout, ramp, filter, output}, table);
+ const std::string what = std::string(set == &SimdMixers ? "simd " : "") + "kind " + std::to_string(kind) + " layout " + std::to_string(layout) +
                                                  " ramp " + std::to_string(ramp) + " filter " + std::to_string(filter) +
                                                  " output " + std::to_string(output);
                         EXPECT_EQ(fast, slow) << what;

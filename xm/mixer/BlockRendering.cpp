@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mivoxm {
 
 void TMivoXM::UpdateTickLength()
@@ -18,22 +22,57 @@ void TMivoXM::UpdateTickLength()
     FModule->FTickSamples = FTickLength;
 }
 
+namespace {
+
+// Converts the mixing buffer to 16-bit samples (v / 2048, rounded toward zero, saturated or
+// wrapped) and leaves it cleared for the next buffer.
+template <bool Clip>
+void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out, std::size_t Count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Clip) {
+        // Eight values at a time; packing with signed saturation is the clipping.
+        const __m128i zero = _mm_setzero_si128();
+        auto quotient = [](__m128i v) {
+            const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(v, 31), 32 - 11); // 2047 for negatives
+            return _mm_srai_epi32(_mm_add_epi32(v, bias), 11);
+        };
+        for (; i + 8 <= Count; i += 8) {
+            auto* in = reinterpret_cast<__m128i*>(Mix + i);
+            const __m128i low = quotient(_mm_loadu_si128(in));
+            const __m128i high = quotient(_mm_loadu_si128(in + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_packs_epi32(low, high));
+            _mm_storeu_si128(in, zero);
+            _mm_storeu_si128(in + 1, zero);
+        }
+    }
+#endif
+    for (; i < Count; ++i) {
+        std::int32_t q = Mix[i] / 2048;
+        if constexpr (Clip)
+            q = q < -32768 ? -32768 : q > 32767 ? 32767 : q;
+        Out[i] = static_cast<std::int16_t>(q); // without clipping: the low 16 bits
+        Mix[i] = 0;
+    }
+}
+
+} // namespace
+
 void TMivoXM::FillBuffer(std::int16_t* Buffer)
 {
+    // The mixing buffer is all zeros here: it starts so and every conversion clears it.
     FMixTarget = FMixBuffer.data();
-    std::fill(FMixBuffer.begin(), FMixBuffer.end(), 0);
     std::int32_t done = 0;
     while (done < FBufferLength) {
         if (FTickRemaining == 0)
             Tick();
         done += MixBlock(done, FTickRemaining);
     }
-    for (std::size_t i = 0; i < FMixBuffer.size(); ++i) {
-        std::int32_t q = FMixBuffer[i] / 2048;
-        if (FClipping)
-            q = std::clamp(q, -32768, 32767);
-        Buffer[i] = static_cast<std::int16_t>(q); // without clipping: the low 16 bits
-    }
+    if (FClipping)
+        ConvertAndClear<true>(FMixBuffer.data(), Buffer, FMixBuffer.size());
+    else
+        ConvertAndClear<false>(FMixBuffer.data(), Buffer, FMixBuffer.size());
 }
 
 std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
@@ -56,23 +95,29 @@ void TMivoXM::ApplyDeclick(std::int32_t Offset, std::int32_t Count)
     const std::int32_t d = FDeclickDivisor;
     std::int32_t left = FModule->FDeclickLeft;
     std::int32_t right = FModule->FDeclickRight;
-    std::int32_t* out = FMixTarget + static_cast<std::ptrdiff_t>(Offset) * FOutputChannels;
-    if (FOutputChannels == 2) {
-        if (left == 0 && right == 0)
-            return;
-        for (std::int32_t i = 0; i < Count; ++i) {
-            out[2 * i] = WrapAdd(out[2 * i], left);
-            out[2 * i + 1] = WrapAdd(out[2 * i + 1], right);
-            left -= left / d;
+    const std::int32_t step = FOutputChannels;
+    std::int32_t* out = FMixTarget + static_cast<std::ptrdiff_t>(Offset) * step;
+    if (left == 0 && (step == 1 || right == 0))
+        return;
+    // While an offset still shrinks (its magnitude at least d), frame by frame; once both
+    // have come to rest, they stay as they are and are simply added.
+    std::int32_t i = 0;
+    for (; i < Count && (left <= -d || left >= d || (step == 2 && (right <= -d || right >= d))); ++i) {
+        out[i * step] = WrapAdd(out[i * step], left);
+        left -= left / d;
+        if (step == 2) {
+            out[i * 2 + 1] = WrapAdd(out[i * 2 + 1], right);
             right -= right / d;
         }
-    } else {
-        if (left == 0)
-            return;
-        for (std::int32_t i = 0; i < Count; ++i) {
-            out[i] = WrapAdd(out[i], left);
-            left -= left / d;
+    }
+    if (step == 2) {
+        for (; i < Count; ++i) {
+            out[i * 2] = WrapAdd(out[i * 2], left);
+            out[i * 2 + 1] = WrapAdd(out[i * 2 + 1], right);
         }
+    } else {
+        for (; i < Count; ++i)
+            out[i] = WrapAdd(out[i], left);
     }
     FModule->FDeclickLeft = left;
     FModule->FDeclickRight = right;

@@ -1,6 +1,7 @@
 // The engine object: creation, the audio thread and the device-buffer protocol.
 #include "xm/mixer/MivoXM.h"
 
+#include "xm/mixer/VoiceMixer.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo
     FDeclickDivisor = std::max(rate * 256 / 44100, 2);
     FInterpolation = kWindowedFIR;
     FClipping = true;
+    FMixers = &ActiveMixers();
     FCubicSpline = std::make_unique<TMivoXMCubicSpline>();
     FWindowedFIR = std::make_unique<TMivoXMWindowedFIR>();
     FSampleRate = rate;

@@ -81,6 +81,7 @@ public:
     std::unique_ptr<TMivoXMModule> FModule;
     std::uint8_t FInterpolation = kWindowedFIR;
     bool FClipping = true;
+    const struct TMixerTables* FMixers = nullptr; // the voice mixers for this processor
 
 private:
     void ThreadMain();

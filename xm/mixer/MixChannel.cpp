@@ -38,18 +38,19 @@ TBounds BoundsOf(const TMivoXMSample& s)
 }
 
 // Ramps and routine choice that may change at the end of a ramp.
-void ChooseRoutine(const TMivoXMChannel& ch, int OutputChannels, int Kind, int Layout, int Filter, TMixRoutine& Routine)
+void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMChannel& ch, int OutputChannels, int Kind, int Layout,
+                   int Filter, TMixRoutine& Routine)
 {
     const int ramp = (ch.FRampStepLeft != 0 || ch.FRampStepRight != 0) ? 1 : 0;
     if (OutputChannels == 1) {
-        Routine = MonoMixers[static_cast<std::size_t>(Kind * 12 + Layout * 6 + ramp * 3 + Filter)];
+        Routine = Mixers.Mono[static_cast<std::size_t>(Kind * 12 + Layout * 6 + ramp * 3 + Filter)];
         return;
     }
     const int distinct = (ch.FRampStepLeft == ch.FRampStepRight && ch.FRampVolumeLeft == ch.FRampVolumeRight &&
                           ch.FRampTargetLeft == ch.FRampTargetRight)
                              ? 0
                              : 1;
-    Routine = StereoMixers[static_cast<std::size_t>(Kind * 24 + Layout * 12 + ramp * 6 + Filter * 2 + distinct)];
+    Routine = Mixers.Stereo[static_cast<std::size_t>(Kind * 24 + Layout * 12 + ramp * 6 + Filter * 2 + distinct)];
 }
 
 // The volume envelope holds at 0 for good: no loop, and past any sustain point.
@@ -72,7 +73,7 @@ void TMivoXM::SelectMixer(const TMivoXMChannel& ch, TSelection& s) const
         s.Kind = s.Kind == kWindowedFIR ? voice::kNoneAtFirLevel : 0;
     s.Layout = ch.FSample->FChannels == 2 ? 1 : 0;
     s.Filter = !ch.FFilterActive ? 0 : ch.FFilterMode == 0 ? 1 : ch.FFilterMode == 1 ? 2 : 0;
-    ChooseRoutine(ch, FOutputChannels, s.Kind, s.Layout, s.Filter, s.Routine);
+    ChooseRoutine(*FMixers, ch, FOutputChannels, s.Kind, s.Layout, s.Filter, s.Routine);
 }
 
 std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) const
@@ -192,7 +193,7 @@ void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t C
                     ch.FActive = false;
                     return;
                 }
-                ChooseRoutine(ch, outChannels, sel.Kind, sel.Layout, sel.Filter, sel.Routine);
+                ChooseRoutine(*FMixers, ch, outChannels, sel.Kind, sel.Layout, sel.Filter, sel.Routine);
             }
         }
     }

@@ -1,41 +1,63 @@
 // The tables of voice-mixing routines, generated from the template in table order.
 #include "xm/mixer/VoiceMixer.h"
+#include "xm/mixer/VoiceMixerAvx2.h"
 
 #include <utility>
 
 namespace mivoxm {
 namespace {
 
-template <std::size_t Index>
+template <int Kind, int Layout, int Ramp, int Filter, int Output, bool Simd>
+constexpr TMixRoutine Routine()
+{
+#if MIVOXM_HAVE_AVX2
+    if constexpr (Simd && Kind == 3 && Layout == 0)
+        return &voice::MixFirAvx2<Ramp, Filter, Output>;
+#endif
+    return &voice::Mix<Kind, Layout, Ramp, Filter, Output>;
+}
+
+template <bool Simd, std::size_t Index>
 constexpr TMixRoutine MonoAt()
 {
     constexpr int kind = Index / 12, layout = Index / 6 % 2, ramp = Index / 3 % 2, filter = Index % 3;
-    return &voice::Mix<kind, layout, ramp, filter, 0>;
+    return Routine<kind, layout, ramp, filter, 0, Simd>();
 }
 
-template <std::size_t Index>
+template <bool Simd, std::size_t Index>
 constexpr TMixRoutine StereoAt()
 {
     constexpr int kind = Index / 24, layout = Index / 12 % 2, ramp = Index / 6 % 2, filter = Index / 2 % 3,
                   distinct = Index % 2;
-    return &voice::Mix<kind, layout, ramp, filter, 1 + distinct>;
+    return Routine<kind, layout, ramp, filter, 1 + distinct, Simd>();
 }
 
-template <std::size_t... I>
-constexpr std::array<TMixRoutine, sizeof...(I)> MonoTable(std::index_sequence<I...>)
+template <bool Simd, std::size_t... I, std::size_t... J>
+constexpr TMixerTables Tables(std::index_sequence<I...>, std::index_sequence<J...>)
 {
-    return {MonoAt<I>()...};
-}
-
-template <std::size_t... I>
-constexpr std::array<TMixRoutine, sizeof...(I)> StereoTable(std::index_sequence<I...>)
-{
-    return {StereoAt<I>()...};
+    return {{MonoAt<Simd, I>()...}, {StereoAt<Simd, J>()...}};
 }
 
 } // namespace
 
-const std::array<TMixRoutine, voice::kKinds * 12> MonoMixers = MonoTable(std::make_index_sequence<voice::kKinds * 12>{});
-const std::array<TMixRoutine, voice::kKinds * 24> StereoMixers = StereoTable(std::make_index_sequence<voice::kKinds * 24>{});
+const TMixerTables PortableMixers =
+    Tables<false>(std::make_index_sequence<voice::kKinds * 12>{}, std::make_index_sequence<voice::kKinds * 24>{});
+const TMixerTables SimdMixers =
+    Tables<true>(std::make_index_sequence<voice::kKinds * 12>{}, std::make_index_sequence<voice::kKinds * 24>{});
+
+bool SimdMixersUsable()
+{
+#if MIVOXM_HAVE_AVX2
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const TMixerTables& ActiveMixers()
+{
+    static const bool simd = SimdMixersUsable();
+    return simd ? SimdMixers : PortableMixers;
+}
 
 } // namespace mivoxm

@@ -69,68 +69,16 @@ inline void Accumulate(std::int32_t& Sum, std::int32_t Value, std::int32_t Volum
     Sum = WrapAdd(Sum, static_cast<std::int32_t>(std::int64_t{Value} * Volume));
 }
 
+#define MIVOXM_LOOP_NAME MixWith
+#define MIVOXM_LOOP_ATTRIBUTES
+#include "xm/mixer/VoiceMixerLoop.inc"
+#undef MIVOXM_LOOP_NAME
+#undef MIVOXM_LOOP_ATTRIBUTES
+
 template <int Kind, int Layout, int Ramp, int Filter, int Output>
 void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
 {
-    constexpr int C = Layout + 1;
-    constexpr bool stereoOut = Output != 0;
-    constexpr bool distinct = Output == 2;
-    const std::int32_t* data = ch.FSample->FData;
-    std::int64_t position = ch.FPosition;
-    const std::int64_t step = ch.FStep;
-    std::int32_t rampLeft = ch.FRampVolumeLeft;
-    std::int32_t rampRight = ch.FRampVolumeRight;
-    const std::int32_t rampStepLeft = ch.FRampStepLeft;
-    const std::int32_t rampStepRight = ch.FRampStepRight;
-    const std::int32_t volumeLeft = ch.FTargetVolumeLeft;
-    const std::int32_t volumeRight = distinct ? ch.FTargetVolumeRight : ch.FTargetVolumeLeft;
-    const std::int64_t a0 = ch.FFilterA0, b0 = ch.FFilterB0, b1 = ch.FFilterB1;
-    std::int32_t h0 = ch.FFilterHistory[0], h1 = ch.FFilterHistory[1];
-    std::int32_t h2 = ch.FFilterHistory[2], h3 = ch.FFilterHistory[3];
-
-    for (std::int32_t i = 0; i < Count; ++i) {
-        const auto frame = static_cast<std::int32_t>(position >> kFractionBits);
-        const auto fraction = static_cast<std::uint32_t>(position);
-        const std::int32_t* d = data + static_cast<std::ptrdiff_t>(frame) * C;
-        std::int32_t left = Read<Kind, C>(d, fraction, Table);
-        std::int32_t right = 0;
-        if constexpr (Layout == 1) {
-            right = Read<Kind, C>(d + 1, fraction, Table);
-            if constexpr (!stereoOut)
-                left = static_cast<std::int32_t>((std::int64_t{left} + right) / 2);
-        }
-        left = FilterStep<Filter>(left, h0, h1, a0, b0, b1);
-        if constexpr (Layout == 1 && stereoOut)
-            right = FilterStep<Filter>(right, h2, h3, a0, b0, b1);
-        else
-            right = left;
-
-        std::int32_t gainLeft = volumeLeft, gainRight = volumeRight;
-        if constexpr (Ramp == 1) {
-            rampLeft = WrapAdd(rampLeft, rampStepLeft);
-            gainLeft = gainRight = rampLeft / kRampScale;
-            if constexpr (distinct) {
-                rampRight = WrapAdd(rampRight, rampStepRight);
-                gainRight = rampRight / kRampScale;
-            }
-        }
-        if constexpr (stereoOut) {
-            Accumulate(Out[2 * i], left, gainLeft);
-            Accumulate(Out[2 * i + 1], right, gainRight);
-        } else {
-            Accumulate(Out[i], left, gainLeft);
-        }
-        position += step;
-    }
-
-    ch.FPosition = position;
-    if constexpr (Ramp == 1) {
-        ch.FRampVolumeLeft = rampLeft;
-        if constexpr (stereoOut)
-            ch.FRampVolumeRight = distinct ? rampRight : rampLeft;
-    }
-    if constexpr (Filter != 0)
-        ch.FFilterHistory = {h0, h1, h2, h3};
+    MixWith<Kind, Layout, Ramp, Filter, Output>(Out, Count, ch, Table, &Read<Kind, Layout + 1>);
 }
 
 } // namespace voice
@@ -138,7 +86,16 @@ void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::i
 // MonoMixers[Kind * 12 + Layout * 6 + Ramp * 3 + Filter]
 // StereoMixers[Kind * 24 + Layout * 12 + Ramp * 6 + Filter * 2 + Distinct]
 // Kinds 0..3 are the four interpolations; kind 4 serves windowed-FIR voices at step 1.0.
-extern const std::array<TMixRoutine, voice::kKinds * 12> MonoMixers;
-extern const std::array<TMixRoutine, voice::kKinds * 24> StereoMixers;
+//
+// Two sets compute the same values: the portable one, and one whose windowed-FIR routines
+// for mono samples use AVX2 on processors that have it (ActiveMixers picks once).
+struct TMixerTables {
+    std::array<TMixRoutine, voice::kKinds * 12> Mono;
+    std::array<TMixRoutine, voice::kKinds * 24> Stereo;
+};
+extern const TMixerTables PortableMixers;
+extern const TMixerTables SimdMixers;  // equal to PortableMixers where AVX2 cannot be built
+bool SimdMixersUsable();                // the processor runs SimdMixers
+const TMixerTables& ActiveMixers();
 
 } // namespace mivoxm
