@@ -11,7 +11,7 @@ using namespace mivoxm;
 namespace {
 
 struct Voice {
-    TMivoXM Engine{44100, 4096, false};
+    TMivoXM Engine{44100, 20000, false}; // room for the longest stretch of these tests
     TMivoXMSample Sample;
     TMivoXMChannel& Ch = *Engine.FModule->FChannels[0];
 
