@@ -1,0 +1,32 @@
+// Zorvik: the program entry. Initialises the application object, sets the title, creates
+// the data module (whose creation runs the whole show) and ends.
+#include "demo/DataModule1.h"
+#include "platform/app/Application.h"
+#include "xm/mixer/MivoXM.h"
+
+const zorvik::TResourceTable& ProgramResources();
+
+int main()
+{
+    using namespace zorvik;
+    TApplication application;
+    application.SetTitle("-=Zorvik=-");
+
+    demo::TDataModule1 DataModule1(ProgramResources());
+    TFullScreenViewer viewer(application.Title(), DataModule1.ViewerWidth, DataModule1.ViewerHeight);
+    TAsyncTimer timer(std::chrono::milliseconds(3000));
+    TCadencer cadencer;
+    cadencer.OnProgress = [&](double dt, double t) { DataModule1.GLCadencer1Progress(dt, t); };
+    application.Viewer = &viewer;
+    application.Timer = &timer;
+    application.Cadencer = &cadencer;
+    application.OnTimer = [&] { DataModule1.AsyncTimer1Timer(); };
+    application.OnMouseDown = [&] { DataModule1.GLFullScreenViewer1MouseDown(); };
+    application.OnMouseUp = [&] { DataModule1.GLFullScreenViewer1MouseUp(); };
+    application.OnClick = [&] { DataModule1.GLFullScreenViewer1Click(); };
+    application.OnFrameDrawn = [&] { viewer.Render(DataModule1.GLScene1, *DataModule1.GLCamera1, DataModule1.BackgroundColor); };
+
+    DataModule1.DataModuleCreate(application, viewer, timer);
+    demo::MusicEngine.reset(); // when activation failed, the music played until the error box closed
+    return 0;
+}

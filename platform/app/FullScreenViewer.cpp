@@ -1,0 +1,128 @@
+#include "platform/app/FullScreenViewer.h"
+
+#include <SDL.h>
+
+namespace zorvik {
+namespace {
+
+// The first display through SDL.
+class TSdlDisplay final : public IDisplay {
+public:
+    TDisplayMode Current() const override
+    {
+        SDL_DisplayMode m{};
+        SDL_GetCurrentDisplayMode(0, &m);
+        return From(m);
+    }
+    std::optional<TDisplayMode> Find(int Width, int Height, int BytesPerPixel) const override
+    {
+        const auto m = FindSdl(Width, Height, BytesPerPixel);
+        return m ? std::optional(From(*m)) : std::nullopt;
+    }
+    bool Switch(const TDisplayMode& Mode) override
+    {
+        // SDL switches when the full-screen window with this mode is shown.
+        const auto m = FindSdl(Mode.Width, Mode.Height, Mode.BytesPerPixel);
+        if (m)
+            FWanted = *m;
+        return m.has_value();
+    }
+    void Restore(const TDisplayMode&) override {} // SDL restores the desktop's mode with the window
+    const SDL_DisplayMode& Wanted() const { return FWanted; }
+
+private:
+    static std::optional<SDL_DisplayMode> FindSdl(int Width, int Height, int BytesPerPixel)
+    {
+        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w == Width && m.h == Height &&
+                int(SDL_BYTESPERPIXEL(m.format)) == BytesPerPixel)
+                return m;
+        }
+        return std::nullopt;
+    }
+    static TDisplayMode From(const SDL_DisplayMode& m) { return {m.w, m.h, int(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate}; }
+    SDL_DisplayMode FWanted{};
+};
+
+} // namespace
+
+TFullScreenViewer::TFullScreenViewer(const std::string& Title, int Width, int Height)
+    : FTitle(Title), FWidth(Width), FHeight(Height), FDisplay(std::make_unique<TSdlDisplay>())
+{
+}
+
+TFullScreenViewer::~TFullScreenViewer()
+{
+    Deactivate();
+}
+
+bool TFullScreenViewer::Activate()
+{
+    if (FActive)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    if (!FModeSwitch.Enter(*FDisplay, FWidth, FHeight, 4)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    const Uint32 fullscreen = FModeSwitch.Switched() ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    FWindow = SDL_CreateWindow(FTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, FWidth, FHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | fullscreen);
+    if (!FWindow) {
+        FModeSwitch.Leave(*FDisplay);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    if (FModeSwitch.Switched()) {
+        SDL_DisplayMode mode = static_cast<TSdlDisplay&>(*FDisplay).Wanted();
+        SDL_SetWindowDisplayMode(FWindow, &mode);
+    }
+    FContext = SDL_GL_CreateContext(FWindow);
+    if (!FContext) {
+        SDL_DestroyWindow(FWindow);
+        FWindow = nullptr;
+        FModeSwitch.Leave(*FDisplay);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1); // wait for the vertical retrace where the driver can
+    SDL_ShowCursor(SDL_DISABLE);
+    FRenderer = std::make_unique<TRenderer>();
+    FActive = true;
+    return true;
+}
+
+void TFullScreenViewer::Deactivate()
+{
+    if (!FActive)
+        return;
+    FActive = false;
+    FRenderer.reset();
+    SDL_GL_DeleteContext(FContext);
+    FContext = nullptr;
+    SDL_DestroyWindow(FWindow);
+    FWindow = nullptr;
+    FModeSwitch.Leave(*FDisplay);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void TFullScreenViewer::Render(const TScene& Scene, const TCamera& Camera, TColor Background)
+{
+    if (!FActive)
+        return;
+    int w = FWidth, h = FHeight;
+    SDL_GL_GetDrawableSize(FWindow, &w, &h);
+    FRenderer->Render(Scene, Camera, Background, w, h, FWidth, FHeight);
+    SDL_GL_SwapWindow(FWindow);
+}
+
+} // namespace zorvik
