@@ -81,6 +81,35 @@ void MultiplyWorldMatrix(const TSceneObject* o)
     glMultMatrixd(local);
 }
 
+// The outline of a unit cube seen from Eye (in the cube's coordinates): the edges between
+// a face turned toward the eye and one turned away. Drawing the back faces in line mode
+// with a depth test that passes on equal depth shows exactly these; the others lie behind
+// the box's own front faces.
+void SilhouetteEdges(TVector3 Eye)
+{
+    const double e[3] = {Eye.X, Eye.Y, Eye.Z};
+    glBegin(GL_LINES);
+    // An edge runs along one axis at fixed signs of the other two: it joins the face of
+    // axis a on side sa and the face of axis b on side sb.
+    for (int axis = 0; axis < 3; ++axis) {
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        for (int sa = 0; sa < 2; ++sa)
+            for (int sb = 0; sb < 2; ++sb) {
+                const bool awayA = sa ? e[a] < 0.5 : e[a] > -0.5;
+                const bool awayB = sb ? e[b] < 0.5 : e[b] > -0.5;
+                if (awayA == awayB)
+                    continue;
+                double p[3], q[3];
+                p[axis] = -0.5, q[axis] = 0.5;
+                p[a] = q[a] = sa ? 0.5 : -0.5;
+                p[b] = q[b] = sb ? 0.5 : -0.5;
+                glVertex3dv(p);
+                glVertex3dv(q);
+            }
+    }
+    glEnd();
+}
+
 } // namespace
 
 TRenderer::TRenderer()
@@ -322,24 +351,32 @@ void TRenderer::DrawShape(const TSceneObject& o, TContext& c)
         glFrontFace(GL_CW);
     glCallList(list);
     if (m.Shader && !c.Mirrored) {
-        // The outline: back faces as smooth lines in the line colour, where depth is equal.
+        // The outline: the back faces' edges as smooth lines in the line colour, passing
+        // where their depth equals what is drawn (so, in the end, the silhouette).
         const TOutlineShader& s = *m.Shader;
         glDisable(GL_LIGHTING);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        glPolygonMode(GL_BACK, GL_LINE);
         glLineWidth(s.LineWidth);
         if (s.LineSmooth)
             glEnable(GL_LINE_SMOOTH);
         glDepthFunc(GL_LEQUAL);
         glColor4f(s.LineColor.R, s.LineColor.G, s.LineColor.B, s.LineColor.A);
-        glCallList(list);
+        if (o.Class() == TSceneClass::Cube) {
+            // For a box the silhouette is known from where the camera stands: only those
+            // lines are drawn.
+            const TVector3 eye = o.WorldToLocal(TScene::WorldPosition(*c.Camera));
+            SilhouetteEdges(TVector3{eye.X / sx, eye.Y / sy, eye.Z / sz});
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            glPolygonMode(GL_BACK, GL_LINE);
+            glCallList(list);
+            glPolygonMode(GL_BACK, GL_FILL);
+            glCullFace(GL_BACK);
+        }
         glDepthFunc(GL_LESS);
         glDisable(GL_LINE_SMOOTH);
-        glPolygonMode(GL_BACK, GL_FILL);
-        glCullFace(GL_BACK);
     }
     if (flipped && !c.Mirrored)
         glFrontFace(GL_CCW);
