@@ -4,7 +4,7 @@
 #include "xm/module/MivoXMTypes.h"
 #include "xm/module/ReadCursor.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace mivoxm {
 namespace {
@@ -12,13 +12,22 @@ namespace {
 std::int32_t Signed8(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 std::int32_t Signed16(std::uint16_t w) { return static_cast<std::int16_t>(w); }
 
-// The next Count bytes of the file (zeros past its end).
-std::vector<std::uint8_t> Take(TReadCursor& Cursor, std::int64_t Count)
-{
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(Count > 0 ? Count : 0));
-    Cursor.ReadBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return bytes;
-}
+// The next Count bytes of the file in place: those the file has, then zeros. Reading moves
+// the cursor past all Count bytes, as ReadBytes would.
+class TBytes {
+public:
+    TBytes(TReadCursor& Cursor, std::int64_t Count)
+        : FData(Cursor.Data + Cursor.Position), FAvailable(std::min(std::max<std::int64_t>(Count, 0), Cursor.Remaining()))
+    {
+        Cursor.Position += FAvailable;
+    }
+    std::uint8_t operator[](std::int64_t i) const { return i < FAvailable ? FData[i] : 0; }
+    std::int64_t Available() const { return FAvailable; }
+
+private:
+    const std::uint8_t* FData;
+    std::int64_t FAvailable;
+};
 
 } // namespace
 
@@ -33,54 +42,58 @@ void SetDataLength(TMivoXMSample& Sample, std::int32_t V)
     Sample.FData = Sample.FValues.data() + kGuardValues;
 }
 
+namespace {
+
+// Count delta-coded items of Width bytes (little-endian), starting at item First, into
+// out[0], out[Stride], ...: an accumulator of the item's width adds each delta. Past the
+// file's end the deltas are zero, so the value stays where it was.
+template <typename TAccumulator>
+void DeltaRun(const TBytes& Bytes, std::int64_t First, std::int32_t Count, std::int32_t* Out, int Stride)
+{
+    constexpr int width = sizeof(TAccumulator);
+    auto value = [](TAccumulator a) { return width == 1 ? Signed8(static_cast<std::uint8_t>(a)) * 256 : Signed16(static_cast<std::uint16_t>(a)); };
+    const std::int64_t inFile =
+        std::clamp<std::int64_t>((Bytes.Available() - First * width + width - 1) / width, 0, Count);
+    TAccumulator acc = 0;
+    std::int32_t i = 0;
+    for (; i < inFile; ++i) {
+        const std::int64_t at = (First + i) * width;
+        const unsigned delta = width == 1 ? Bytes[at] : static_cast<unsigned>(Bytes[at] | Bytes[at + 1] << 8);
+        acc = static_cast<TAccumulator>(acc + delta);
+        Out[static_cast<std::ptrdiff_t>(i) * Stride] = value(acc);
+    }
+    const std::int32_t rest = value(acc);
+    for (; i < Count; ++i)
+        Out[static_cast<std::ptrdiff_t>(i) * Stride] = rest;
+}
+
+} // namespace
+
 void DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
     SetDataLength(Sample, N);
-    const auto bytes = Take(Cursor, N);
-    std::int32_t* out = Sample.FData;
-    if (!out)
+    const TBytes bytes(Cursor, N);
+    if (!Sample.FData)
         return;
-    if (Sample.FChannels == 2) {
-        const std::int32_t half = N / 2;
-        for (int side = 0; side < 2; ++side) {
-            std::uint8_t acc = 0;
-            for (std::int32_t i = 0; i < half; ++i) {
-                acc = static_cast<std::uint8_t>(acc + bytes[static_cast<std::size_t>(side * half + i)]);
-                out[2 * i + side] = Signed8(acc) * 256;
-            }
-        }
-        return;
-    }
-    std::uint8_t acc = 0;
-    for (std::int32_t i = 0; i < N; ++i) {
-        acc = static_cast<std::uint8_t>(acc + bytes[static_cast<std::size_t>(i)]);
-        out[i] = Signed8(acc) * 256;
+    if (Sample.FChannels == 2) { // N / 2 left deltas, then N / 2 right ones
+        DeltaRun<std::uint8_t>(bytes, 0, N / 2, Sample.FData, 2);
+        DeltaRun<std::uint8_t>(bytes, N / 2, N / 2, Sample.FData + 1, 2);
+    } else {
+        DeltaRun<std::uint8_t>(bytes, 0, N, Sample.FData, 1);
     }
 }
 
 void DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
     SetDataLength(Sample, N / 2);
-    const auto bytes = Take(Cursor, N);
-    std::int32_t* out = Sample.FData;
-    if (!out)
+    const TBytes bytes(Cursor, N);
+    if (!Sample.FData)
         return;
-    auto word = [&](std::int32_t i) { return Word(&bytes[static_cast<std::size_t>(2 * i)]); };
-    if (Sample.FChannels == 2) {
-        const std::int32_t half = N / 4;
-        for (int side = 0; side < 2; ++side) {
-            std::uint16_t acc = 0;
-            for (std::int32_t i = 0; i < half; ++i) {
-                acc = static_cast<std::uint16_t>(acc + word(side * half + i));
-                out[2 * i + side] = Signed16(acc);
-            }
-        }
-        return;
-    }
-    std::uint16_t acc = 0;
-    for (std::int32_t i = 0; i < N / 2; ++i) {
-        acc = static_cast<std::uint16_t>(acc + word(i));
-        out[i] = Signed16(acc);
+    if (Sample.FChannels == 2) { // N / 4 left words, then N / 4 right ones
+        DeltaRun<std::uint16_t>(bytes, 0, N / 4, Sample.FData, 2);
+        DeltaRun<std::uint16_t>(bytes, N / 4, N / 4, Sample.FData + 1, 2);
+    } else {
+        DeltaRun<std::uint16_t>(bytes, 0, N / 2, Sample.FData, 1);
     }
 }
 
@@ -88,14 +101,14 @@ void DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
     std::uint8_t table[16];
     Cursor.ReadBytes(table, 16);
-    const auto codes = Take(Cursor, (std::int64_t{N} + 1) / 2);
+    const TBytes codes(Cursor, (std::int64_t{N} + 1) / 2);
     SetDataLength(Sample, N);
     std::int32_t* out = Sample.FData;
     if (!out)
         return;
     std::uint8_t acc = 0;
     for (std::int32_t i = 0; i < N; ++i) {
-        const std::uint8_t code = codes[static_cast<std::size_t>(i / 2)];
+        const std::uint8_t code = codes[i / 2];
         acc = static_cast<std::uint8_t>(acc + table[(i % 2 == 0) ? (code & 15) : (code >> 4)]);
         out[i] = Signed8(acc) * 256;
     }
@@ -104,9 +117,9 @@ void DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 void DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
     SetDataLength(Sample, N);
-    const auto bytes = Take(Cursor, N);
-    for (std::int32_t i = 0; i < N; ++i)
-        Sample.FData[i] = Signed8(bytes[static_cast<std::size_t>(i)]) * 256;
+    const TBytes bytes(Cursor, N);
+    for (std::int64_t i = 0; i < bytes.Available(); ++i) // the rest stays 0
+        Sample.FData[i] = Signed8(bytes[i]) * 256;
 }
 
 void PrepareEnds(TMivoXMSample& Sample)
