@@ -71,6 +71,20 @@ TEST(Envelope, EqualTicksStopAndLatePositionsHoldTheLastValue)
     EXPECT_EQ(StepValues(f, 2, -1, 50), (std::vector<int>{40, 40}));
 }
 
+TEST(Envelope, PositionsOutsideTheSegmentStayBetweenItsValues)
+{
+    TMivoXMEnvelope e;
+    Points(e, {{100, 10}, {110, 50}}); // position 0 lies 100 ticks before the first point
+    for (int v : StepValues(e, 5)) {
+        EXPECT_GE(v, 10);
+        EXPECT_LE(v, 50);
+    }
+    TMivoXMEnvelope damaged; // a point that goes back in time
+    Points(damaged, {{0, 0}, {1000, 64}, {3, 30}});
+    for (int v : StepValues(damaged, 1, -1, 2000))
+        EXPECT_EQ(v, 30);
+}
+
 TEST(Envelope, UnplayableCountsAreNotStepped)
 {
     TMivoXMEnvelope e;

@@ -38,9 +38,12 @@ std::int32_t TMivoXMEnvelopeHandler::Step()
         return e.FPoints[static_cast<std::size_t>(n - 1)].Y;
     const TMivoXMEnvelopePoint p0 = e.FPoints[static_cast<std::size_t>(FPoint)];
     const TMivoXMEnvelopePoint p1 = e.FPoints[static_cast<std::size_t>(FPoint + 1)];
-    const std::int32_t value =
-        p1.X == p0.X ? p0.Y
-                     : static_cast<std::int32_t>(p0.Y + (std::int64_t{FPosition} - p0.X) * (p1.Y - p0.Y) / (p1.X - p0.X));
+    // Inside the segment this is the straight line between the points. A position outside
+    // it (set by effect L before the first point, or points out of order in a damaged file)
+    // would extrapolate without bound; the value stays between the two points' values.
+    std::int64_t value =
+        p1.X == p0.X ? p0.Y : p0.Y + (std::int64_t{FPosition} - p0.X) * (p1.Y - p0.Y) / (std::int64_t{p1.X} - p0.X);
+    value = std::clamp<std::int64_t>(value, std::min(p0.Y, p1.Y), std::max(p0.Y, p1.Y));
     if (!(e.FSustain && FHeld && FPoint == e.FSustainPoint) && FPosition < INT32_MAX)
         ++FPosition;
     if (FPosition == p1.X) {
@@ -50,7 +53,7 @@ std::int32_t TMivoXMEnvelopeHandler::Step()
             FPosition = e.FPoints[static_cast<std::size_t>(FPoint)].X;
         }
     }
-    return value;
+    return static_cast<std::int32_t>(value);
 }
 
 } // namespace mivoxm
