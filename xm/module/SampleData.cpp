@@ -69,32 +69,33 @@ void DeltaRun(const TBytes& Bytes, std::int64_t First, std::int32_t Count, std::
 
 } // namespace
 
-void DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+// N bytes of deltas of the accumulator's width; a stereo sample holds all its left deltas,
+// then as many right ones.
+template <typename TAccumulator>
+void DecodeDelta(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
-    SetDataLength(Sample, N);
+    constexpr std::int32_t width = sizeof(TAccumulator);
+    SetDataLength(Sample, N / width);
     const TBytes bytes(Cursor, N);
     if (!Sample.FData)
         return;
-    if (Sample.FChannels == 2) { // N / 2 left deltas, then N / 2 right ones
-        DeltaRun<std::uint8_t>(bytes, 0, N / 2, Sample.FData, 2);
-        DeltaRun<std::uint8_t>(bytes, N / 2, N / 2, Sample.FData + 1, 2);
+    if (Sample.FChannels == 2) {
+        const std::int32_t half = N / (2 * width);
+        DeltaRun<TAccumulator>(bytes, 0, half, Sample.FData, 2);
+        DeltaRun<TAccumulator>(bytes, half, half, Sample.FData + 1, 2);
     } else {
-        DeltaRun<std::uint8_t>(bytes, 0, N, Sample.FData, 1);
+        DeltaRun<TAccumulator>(bytes, 0, N / width, Sample.FData, 1);
     }
+}
+
+void DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+{
+    DecodeDelta<std::uint8_t>(Sample, Cursor, N);
 }
 
 void DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
-    SetDataLength(Sample, N / 2);
-    const TBytes bytes(Cursor, N);
-    if (!Sample.FData)
-        return;
-    if (Sample.FChannels == 2) { // N / 4 left words, then N / 4 right ones
-        DeltaRun<std::uint16_t>(bytes, 0, N / 4, Sample.FData, 2);
-        DeltaRun<std::uint16_t>(bytes, N / 4, N / 4, Sample.FData + 1, 2);
-    } else {
-        DeltaRun<std::uint16_t>(bytes, 0, N / 2, Sample.FData, 1);
-    }
+    DecodeDelta<std::uint16_t>(Sample, Cursor, N);
 }
 
 void DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)

@@ -305,6 +305,16 @@ void TXmReader::ReadExtensions()
             return;
         const std::int64_t length = DWord(len); // 64-bit: the next chunk always lies further on
         auto is = [&](const char* name) { return std::memcmp(id, name, 4) == 0; };
+        // length div Width names of Width bytes; false when the file ends inside them.
+        auto readNames = [&](std::int64_t Width, std::int64_t Length, const auto& Assign) {
+            for (std::int64_t k = 0; k < Length / Width; ++k) {
+                std::uint8_t name[32];
+                if (C.ReadBytes(name, Width) < Width)
+                    return false;
+                Assign(k, TrimName(TextField(name, static_cast<std::size_t>(Width))));
+            }
+            return true;
+        };
         auto copyBlock = [&](TMivoXMStream& block) {
             block.Clear();
             C.CopyToStream(block, length);
@@ -327,21 +337,16 @@ void TXmReader::ReadExtensions()
                 M.FMidiConfigLoaded = true;
             }
         } else if (is("PNAM")) {
-            if (length >= 32 && length <= 8160)
-                for (std::int64_t k = 0; k < length / 32; ++k) {
-                    std::uint8_t name[32];
-                    if (C.ReadBytes(name, 32) < 32)
-                        return;
-                    M.FPatterns[static_cast<std::size_t>(k)]->FName = TrimName(TextField(name, 32));
-                }
+            if (length >= 32 && length <= 8160 && !readNames(32, length, [&](std::int64_t k, std::string name) {
+                    M.FPatterns[static_cast<std::size_t>(k)]->FName = std::move(name);
+                }))
+                return;
         } else if (is("CNAM")) {
-            if (length >= 20 && length <= std::int64_t{M.FChannelCount} * 20)
-                for (std::int64_t k = 0; k < length / 20; ++k) {
-                    std::uint8_t name[20];
-                    if (C.ReadBytes(name, 20) < 20)
-                        return;
-                    M.FChannels[static_cast<std::size_t>(k)]->FName = TrimName(TextField(name, 20));
-                }
+            if (length >= 20 && length <= std::int64_t{M.FChannelCount} * 20 &&
+                !readNames(20, length, [&](std::int64_t k, std::string name) {
+                    M.FChannels[static_cast<std::size_t>(k)]->FName = std::move(name);
+                }))
+                return;
         } else if (is("CHFX")) {
             for (std::int32_t k = 0; k < M.FChannelCount && 4 * std::int64_t{k} < length; ++k) {
                 std::uint8_t v[4];
