@@ -4,6 +4,10 @@
 #include "tools/mivoxm/Commands.h"
 #include "xm/module/MivoXMModule.h"
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,5 +56,43 @@ TEST(RealFiles, LoadWithSensibleFacts)
         EXPECT_GE(value("samples"), 1) << file;
         EXPECT_GE(value("song_length"), 1) << file;
         EXPECT_NE(facts.find("\nsample "), std::string::npos) << file;
+    }
+}
+
+TEST(RealFiles, TraceAndRenderLikeSongs)
+{
+    const auto files = RealModules();
+    if (files.empty())
+        GTEST_SKIP() << "no real modules (see above)";
+    for (const fs::path& file : files) {
+        std::ostringstream table, err;
+        ASSERT_EQ(mivoxm::tool::Trace(file.string(), {5000, 0}, table, err), 0) << file << ": " << err.str();
+        EXPECT_GT(table.str().size(), 5000u * 4 * 20) << file;
+
+        mivoxm::tool::TRenderOptions options;
+        options.Output = ::testing::TempDir() + "real.wav";
+        options.Seconds = 20;
+        std::ostringstream out;
+        ASSERT_EQ(mivoxm::tool::Render(file.string(), options, out, err), 0) << file;
+        std::ifstream wav(options.Output, std::ios::binary);
+        wav.seekg(44);
+        std::vector<std::int16_t> samples(44100 * 2 * 20);
+        wav.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        samples.resize(static_cast<std::size_t>(wav.gcount() / 2));
+        // Looked at as levels: sound in every second (no silence where the song plays),
+        // and clipping at most now and then.
+        int silentSeconds = 0;
+        std::size_t clipped = 0;
+        for (std::size_t second = 0; second + 88200 <= samples.size(); second += 88200) {
+            double energy = 0;
+            for (std::size_t i = second; i < second + 88200; ++i) {
+                energy += double(samples[i]) * samples[i];
+                clipped += samples[i] == 32767 || samples[i] == -32768;
+            }
+            silentSeconds += std::sqrt(energy / 88200) < 100;
+        }
+        EXPECT_LE(silentSeconds, 2) << file;
+        EXPECT_LT(double(clipped) / double(std::max<std::size_t>(samples.size(), 1)), 0.01) << file;
+        std::remove(options.Output.c_str());
     }
 }
