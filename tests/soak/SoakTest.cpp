@@ -56,7 +56,13 @@ TEST(Soak, CreatePlaySilenceDestroyManyTimes)
         if (round == 20)
             settled = ResidentKilobytes();
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in quarantine, so the resident size says nothing
+    // here; its leak checker, at exit, does the job instead.
+    (void)settled;
+#else
     EXPECT_LT(ResidentKilobytes() - settled, 8 * 1024) << "memory grows with every engine";
+#endif
 }
 
 TEST(Soak, LongRenderEqualsItsPieces)
