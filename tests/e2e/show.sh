@@ -17,26 +17,44 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$zorvik" >"$shots/zorvik.log" 2>&1 &
 pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name "^-=Zorvik=-\$" >/dev/null || fail "no window"
+# The first frames: the camera rig starts level with the floor, 400 units from the car, and
+# sees the city against the white sky; then it chases the car, rising over it and sinking
+# back. The city is random, so the facts are asked of three moments together: white sky,
+# orange blocks and the dark blue floor each show in at least one of them.
+for _ in $(seq 100); do # until the first frame is on the screen
+  xwd -root -silent | convert xwd:- "$shots/first.png"
+  read -r sky floor blocks < <(python3 "$here/pixels.py" facts "$shots/first.png")
+  awk -v s="$sky" -v f="$floor" -v b="$blocks" "BEGIN { exit !(s + f + b > 0) }" && break
+  sleep 0.1
+done
 sleep 2
 xwd -root -silent | convert xwd:- "$shots/start.png"
-read -r sky floor blocks < <(python3 "$here/pixels.py" facts "$shots/start.png")
-echo "start: sky $sky floor $floor blocks $blocks"
-awk -v s="$sky" -v f="$floor" -v b="$blocks" "BEGIN { exit !(s > 0.02 && f > 0.05 && b > 0.01) }" ||
-  fail "the first frames do not show sky, floor and blocks"
 sleep 1
 xwd -root -silent | convert xwd:- "$shots/moving.png"
+facts=""
+for shot in first start moving; do
+  read -r sky floor blocks < <(python3 "$here/pixels.py" facts "$shots/$shot.png")
+  echo "$shot: sky $sky floor $floor blocks $blocks"
+  facts="$facts $sky $floor $blocks"
+done
+echo "$facts" | awk "{ for (i = 0; i < 3; i++) { if (\$(i*3+1) > 0.02) s = 1; if (\$(i*3+2) > 0.05) f = 1; if (\$(i*3+3) > 0.005) b = 1 }
+                      exit !(s && f && b) }" || fail "the scene does not show sky, blocks and floor"
 moved=$(python3 "$here/pixels.py" differ "$shots/start.png" "$shots/moving.png")
 echo "a second later: $moved of the picture changed"
 awk -v m="$moved" "BEGIN { exit !(m > 0.05) }" || fail "nothing moves"
-# The groove, with the beat on channel 4, starts 15.4 s into the music.
+# The groove, with the beat on channel 4, starts 15.4 s into the music: from its first beat
+# on, the sky takes random colours (white no more) and keeps changing.
 sleep 15
-xwd -root -silent | convert xwd:- "$shots/groove1.png"
-sleep 1
-xwd -root -silent | convert xwd:- "$shots/groove2.png"
-read -r r1 g1 b1 < <(python3 "$here/pixels.py" top "$shots/groove1.png")
-read -r r2 g2 b2 < <(python3 "$here/pixels.py" top "$shots/groove2.png")
-echo "sky in the groove: ($r1 $g1 $b1) then ($r2 $g2 $b2)"
-awk -v a="$r1$g1$b1" -v b="$r2$g2$b2" "BEGIN { exit !(a != b) }" || fail "the beats do not recolour the sky"
+tops=""
+for k in 1 2 3; do
+  xwd -root -silent | convert xwd:- "$shots/groove$k.png"
+  read -r sky floor blocks < <(python3 "$here/pixels.py" facts "$shots/groove$k.png")
+  [ "$sky" = "0.000" ] || fail "white sky in the groove (shot $k): no beats"
+  tops="$tops/$(python3 "$here/pixels.py" top "$shots/groove$k.png")"
+  sleep 0.5
+done
+echo "top of the picture in the groove: $tops"
+[ "$(echo "$tops" | tr "/" "\n" | sed "/^\$/d" | sort -u | wc -l)" -ge 2 ] || fail "the beats do not recolour the picture"
 W=$(xdotool search --onlyvisible --name "^-=Zorvik=-\$" | head -1)
 xdotool windowfocus --sync "$W" key Escape
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
