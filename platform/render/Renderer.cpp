@@ -187,31 +187,38 @@ unsigned TRenderer::FontTexture(const TBitmapFont& f)
     return texture;
 }
 
+namespace {
+
+// Sets up GL lights for the light sources under o, in tree order, from light number Index on.
+void SetLightsUnder(const TSceneObject& o, int& Index)
+{
+    if (o.Class() == TSceneClass::Light && Index < 8) {
+        const auto& l = static_cast<const TLightSource&>(o);
+        const GLenum light = GL_LIGHT0 + static_cast<GLenum>(Index++);
+        const TVector3 p = TScene::WorldPosition(l);
+        const GLfloat position[4] = {float(p.X), float(p.Y), float(p.Z), 1};
+        const GLfloat ambient[4] = {l.Ambient.R, l.Ambient.G, l.Ambient.B, l.Ambient.A};
+        const GLfloat diffuse[4] = {l.Diffuse.R, l.Diffuse.G, l.Diffuse.B, l.Diffuse.A};
+        const GLfloat specular[4] = {l.Specular.R, l.Specular.G, l.Specular.B, l.Specular.A};
+        glLightfv(light, GL_POSITION, position);
+        glLightfv(light, GL_AMBIENT, ambient);
+        glLightfv(light, GL_DIFFUSE, diffuse);
+        glLightfv(light, GL_SPECULAR, specular);
+        glLightf(light, GL_CONSTANT_ATTENUATION, float(l.ConstAttenuation));
+        glLightf(light, GL_LINEAR_ATTENUATION, 0);
+        glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
+        glEnable(light);
+    }
+    for (const auto& child : o.Children())
+        SetLightsUnder(*child, Index);
+}
+
+} // namespace
+
 void TRenderer::SetLights(const TScene& Scene)
 {
     int index = 0;
-    std::function<void(const TSceneObject&)> visit = [&](const TSceneObject& o) {
-        if (o.Class() == TSceneClass::Light && index < 8) {
-            const auto& l = static_cast<const TLightSource&>(o);
-            const GLenum light = GL_LIGHT0 + static_cast<GLenum>(index++);
-            const TVector3 p = TScene::WorldPosition(l);
-            const GLfloat position[4] = {float(p.X), float(p.Y), float(p.Z), 1};
-            const GLfloat ambient[4] = {l.Ambient.R, l.Ambient.G, l.Ambient.B, l.Ambient.A};
-            const GLfloat diffuse[4] = {l.Diffuse.R, l.Diffuse.G, l.Diffuse.B, l.Diffuse.A};
-            const GLfloat specular[4] = {l.Specular.R, l.Specular.G, l.Specular.B, l.Specular.A};
-            glLightfv(light, GL_POSITION, position);
-            glLightfv(light, GL_AMBIENT, ambient);
-            glLightfv(light, GL_DIFFUSE, diffuse);
-            glLightfv(light, GL_SPECULAR, specular);
-            glLightf(light, GL_CONSTANT_ATTENUATION, float(l.ConstAttenuation));
-            glLightf(light, GL_LINEAR_ATTENUATION, 0);
-            glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
-            glEnable(light);
-        }
-        for (const auto& child : o.Children())
-            visit(*child);
-    };
-    visit(Scene.Root);
+    SetLightsUnder(Scene.Root, index);
 }
 
 void TRenderer::Render(const TScene& Scene, const TCamera& Camera, TColor Background, int ViewportW, int ViewportH,
