@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace zorvik {
 namespace {
 
@@ -45,6 +49,19 @@ private:
     SDL_DisplayMode FWanted{};
 };
 
+// A software GL driver allocates and frees a few megabytes for every frame it draws. By
+// default the C library hands the freed top of the heap back to the system at once, and
+// the next frame takes it again page by page: thousands of page faults a second. Keeping
+// up to 64 MiB of freed memory for reuse (and allocating blocks below 32 MiB from the
+// heap) removes them; the process keeps at most that much more.
+void KeepFreedFrameMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 } // namespace
 
 TFullScreenViewer::TFullScreenViewer(const std::string& Title, int Width, int Height)
@@ -63,6 +80,7 @@ bool TFullScreenViewer::Activate()
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    KeepFreedFrameMemory();
     if (!FModeSwitch.Enter(*FDisplay, FWidth, FHeight, 4)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
