@@ -225,12 +225,13 @@ void TRenderer::Render(const TScene& Scene, const TCamera& Camera, TColor Backgr
                        int LogicalW, int LogicalH)
 {
     TContext c{&Scene, &Camera, Background, ViewportW, ViewportH, LogicalW, LogicalH};
+    FLitColours.reset();
     glViewport(0, 0, ViewportW, ViewportH);
     glClearColor(Background.R, Background.G, Background.B, 1);
     glClearStencil(0);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); // depth and stencil: one plain fill
 
     // The camera's perspective, from its focal length and the viewport (96 dots per inch).
     const double m = std::max(ViewportW, ViewportH), dpi = 96, bias = Camera.NearPlaneBias;
@@ -253,7 +254,6 @@ void TRenderer::Render(const TScene& Scene, const TCamera& Camera, TColor Backgr
     glShadeModel(GL_SMOOTH);
     glEnable(GL_NORMALIZE);
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_STENCIL_TEST);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     for (int i = 0; i < 8; ++i)
         glDisable(GL_LIGHT0 + static_cast<GLenum>(i));
@@ -297,13 +297,20 @@ void TRenderer::ApplyMaterial(const TMaterial& m, bool Mirrored)
         glColor4f(m.FrontDiffuse.R, m.FrontDiffuse.G, m.FrontDiffuse.B, m.FrontDiffuse.A);
     } else {
         glEnable(GL_LIGHTING);
-        Colour(GL_FRONT, GL_AMBIENT, m.FrontAmbient);
-        Colour(GL_FRONT, GL_DIFFUSE, m.FrontDiffuse);
-        Colour(GL_FRONT, GL_EMISSION, m.FrontEmission);
-        Colour(GL_FRONT, GL_SPECULAR, m.FrontSpecular);
-        Colour(GL_BACK, GL_AMBIENT, m.BackAmbient);
-        Colour(GL_BACK, GL_DIFFUSE, m.BackDiffuse);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+        // Most shapes share their material with the one drawn before: setting the same
+        // colours again would only make the driver work out the lighting again.
+        const TLitColours colours{m.FrontAmbient, m.FrontDiffuse, m.FrontEmission,
+                                  m.FrontSpecular, m.BackAmbient, m.BackDiffuse};
+        if (!FLitColours || *FLitColours != colours) {
+            Colour(GL_FRONT, GL_AMBIENT, m.FrontAmbient);
+            Colour(GL_FRONT, GL_DIFFUSE, m.FrontDiffuse);
+            Colour(GL_FRONT, GL_EMISSION, m.FrontEmission);
+            Colour(GL_FRONT, GL_SPECULAR, m.FrontSpecular);
+            Colour(GL_BACK, GL_AMBIENT, m.BackAmbient);
+            Colour(GL_BACK, GL_DIFFUSE, m.BackDiffuse);
+            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+            FLitColours = colours;
+        }
     }
     switch (m.Blending) {
     case TBlendingMode::Opaque: glDisable(GL_BLEND); break;
@@ -397,33 +404,32 @@ void TRenderer::DrawMirror(const TMirror& m, TContext& c)
         return;
     double local[16];
     LocalMatrix(m, local);
-    auto rectangle = [&] {
+    const double w = m.Width / 2, h = m.Height / 2;
+    const TVector3 corners[4] = {{-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}};
+    // The floor covers its rectangle with the background colour, shows the reflection on
+    // the rectangle only, and blends its own colour over that. Everything drawn before it
+    // stands on or above the floor, and seen from above, such a point lies in front of the
+    // floor. So where the rectangle shows, the screen still holds the background colour;
+    // where something hides it, the depth test keeps the reflection, which lies below the
+    // floor, from showing. What is left is to keep the reflection inside the rectangle's
+    // outline on the screen: it is clipped to the pyramid from the eye through the
+    // rectangle. (Filling the rectangle to mark it in a stencil does the same at the cost
+    // of a full-screen pass, a fifth of a frame for a software renderer.)
+    if (m.MirrorObject) {
         glPushMatrix();
         glMultMatrixd(local);
-        glBegin(GL_QUADS);
-        glNormal3d(0, 0, 1);
-        glVertex3d(-m.Width / 2, -m.Height / 2, 0);
-        glVertex3d(m.Width / 2, -m.Height / 2, 0);
-        glVertex3d(m.Width / 2, m.Height / 2, 0);
-        glVertex3d(-m.Width / 2, m.Height / 2, 0);
-        glEnd();
+        const TVector3 eye = m.WorldToLocal(TScene::WorldPosition(*c.Camera));
+        for (int i = 0; i < 4; ++i) {
+            // The plane through the eye and one edge, with the rectangle on its inner side.
+            TVector3 n = Cross(corners[i] - eye, corners[(i + 1) % 4] - eye);
+            if (Dot(n, eye) > 0)
+                n = -n;
+            const GLdouble plane[4] = {n.X, n.Y, n.Z, -Dot(n, eye)};
+            glClipPlane(GL_CLIP_PLANE0 + static_cast<GLenum>(i), plane);
+            glEnable(GL_CLIP_PLANE0 + static_cast<GLenum>(i));
+        }
         glPopMatrix();
-    };
-    // 1. The rectangle in the background colour, marked in the stencil, no depth written.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glDepthMask(GL_FALSE);
-    glColor4f(c.Background.R, c.Background.G, c.Background.B, 1);
-    rectangle();
-    glDepthMask(GL_TRUE);
-    // 2. The reflected subtree, mirrored through the floor, only where the mark is set.
-    if (m.MirrorObject) {
-        glStencilFunc(GL_EQUAL, 1, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        // The reflected subtree, mirrored through the floor's plane.
         glPushMatrix();
         glScaled(1, 1, -1);
         SetLights(*c.Scene);
@@ -433,14 +439,22 @@ void TRenderer::DrawMirror(const TMirror& m, TContext& c)
         c.Mirrored = false;
         glPopMatrix();
         SetLights(*c.Scene);
+        for (int i = 0; i < 4; ++i)
+            glDisable(GL_CLIP_PLANE0 + static_cast<GLenum>(i));
     }
-    // 3. The floor's own material blended over the reflection.
-    glDisable(GL_STENCIL_TEST);
+    // The floor's own material blended over the reflection.
     ApplyMaterial(m.Material.Effective(), false);
     glDisable(GL_CULL_FACE);
     const TColor d = m.Material.Effective().FrontDiffuse;
     glColor4f(d.R, d.G, d.B, d.A);
-    rectangle();
+    glPushMatrix();
+    glMultMatrixd(local);
+    glBegin(GL_QUADS);
+    glNormal3d(0, 0, 1);
+    for (const TVector3& p : corners)
+        glVertex3d(p.X, p.Y, p.Z);
+    glEnd();
+    glPopMatrix();
 }
 
 void TRenderer::DrawText(const THUDText& t, TContext& c)

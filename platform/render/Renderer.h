@@ -1,5 +1,5 @@
 // Draws a scene graph with OpenGL 1.x and GLU, in tree order: lighting, materials and
-// blending, the outline shader's second pass, the stencil mirror with its reflected
+// blending, the outline shader's second pass, the mirror floor with its reflected
 // subtree, and screen texts in bitmap fonts. The only code of the project that calls GL.
 //
 // Static geometry (boxes, spheres, cylinders, frustums) comes from display lists built
@@ -8,7 +8,9 @@
 
 #include "platform/scene/SceneObject.h"
 
+#include <array>
 #include <map>
+#include <optional>
 
 namespace zorvik {
 
@@ -37,6 +39,8 @@ private:
     unsigned FontTexture(const TBitmapFont& f);
 
     unsigned FCubeList = 0, FSphereList = 0, FCylinderList = 0;
+    using TLitColours = std::array<TColor, 6>; // front ambient, diffuse, emission, specular; back ambient, diffuse
+    std::optional<TLitColours> FLitColours;  // the material colours last set, this frame
     std::map<const TFrustum*, unsigned> FFrustumLists;
     std::map<const TBitmapFont*, unsigned> FFontTextures;
 };
