@@ -408,13 +408,14 @@ void TRenderer::DrawMirror(const TMirror& m, TContext& c)
     const TVector3 corners[4] = {{-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}};
     // The floor covers its rectangle with the background colour, shows the reflection on
     // the rectangle only, and blends its own colour over that. Everything drawn before it
-    // stands on or above the floor, and seen from above, such a point lies in front of the
-    // floor. So where the rectangle shows, the screen still holds the background colour;
-    // where something hides it, the depth test keeps the reflection, which lies below the
-    // floor, from showing. What is left is to keep the reflection inside the rectangle's
-    // outline on the screen: it is clipped to the pyramid from the eye through the
-    // rectangle. (Filling the rectangle to mark it in a stencil does the same at the cost
-    // of a full-screen pass, a fifth of a frame for a software renderer.)
+    // stands on or above the floor (the show's blocks sink a hundredth of a unit into it),
+    // and seen from above, such a point lies in front of the floor. So where the rectangle
+    // shows, the screen still holds the background colour; where something hides it, the
+    // depth test keeps the reflection, which lies below the floor, from showing. What is
+    // left is to keep the reflection inside the rectangle's outline on the screen: it is
+    // clipped to the pyramid from the eye through the rectangle. (Filling the rectangle to
+    // mark it in a stencil does the same, but for the blocks' sunken hundredth, at the cost
+    // of a full-screen pass: a fifth of a frame for a software renderer.)
     if (m.MirrorObject) {
         glPushMatrix();
         glMultMatrixd(local);
