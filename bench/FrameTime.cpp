@@ -75,7 +75,6 @@ int main(int argc, char** argv)
     const double processor = (ProcessorMilliseconds() - processorStart) / frames;
     viewer.Deactivate();
     std::vector<double>& ms = run.Milliseconds;
-
     double sum = 0;
     for (double m : ms)
         sum += m;
