@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace mivoxm;
@@ -114,4 +116,46 @@ TEST(BlockRendering, NoChannelsRenderSilence)
     std::vector<std::int16_t> out(512, 7);
     e.FillBuffer(out.data());
     EXPECT_EQ(out, std::vector<std::int16_t>(512, 0));
+}
+
+TEST(BlockRendering, VoiceEndingInsideABufferHandsOverWhereItEnds)
+{
+    // A note whose constant sample runs out inside a buffer and inside a tick: the level it
+    // leaves decays from the frame after its last one. No frame rises above the voice's
+    // own level, whatever the buffer length.
+    std::vector<std::int16_t> reference;
+    for (std::int32_t length : {2048, 441, 100}) {
+        TMivoXM e(44100, length, false);
+        e.FInterpolation = kInterpolationNone;
+        testing_support::Song song(1);
+        e.FModule->FChannelCount = 1;
+        e.FModule->FPatterns[0]->SetSize(64, 1);
+        e.FModule->FSongLength = 1;
+        e.FModule->FLoaded = true;
+        auto& slot = e.FModule->FInstruments[1];
+        slot = std::make_unique<TMivoXMInstrument>();
+        slot->Clear();
+        slot->FSamples[0] = std::make_unique<TMivoXMSample>();
+        TMivoXMSample& s = *slot->FSamples[0];
+        SetDataLength(s, 3000);
+        std::fill(s.FData, s.FData + 3000, 8000);
+        s.FLength = 3000;
+        s.FVolume = 64;
+        PrepareEnds(s);
+        e.FModule->FPatterns[0]->SetNote(0, 0, {49, 1, 0, 0, 0});
+        e.Rewind();
+        std::vector<std::int16_t> out;
+        std::vector<std::int16_t> block(static_cast<std::size_t>(length));
+        while (out.size() < 30000) {
+            e.FillBuffer(block.data());
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        out.resize(30000);
+        const std::int16_t level = out[10000]; // the voice sounding steadily
+        ASSERT_GT(level, 0);
+        EXPECT_LE(*std::max_element(out.begin(), out.end()), level) << "buffers of " << length;
+        if (reference.empty())
+            reference = out;
+        EXPECT_TRUE(out == reference) << "buffers of " << length;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace mivoxm;
@@ -49,12 +51,62 @@ struct Voice {
 TEST(MixChannel, UnloopedSampleEndsAndHandsItsLevelToClickRemoval)
 {
     Voice v({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    const auto out = v.Mix(12);
+    auto out = v.Mix(12);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(out[static_cast<std::size_t>(i)], (i + 1) * 2048);
     EXPECT_EQ(out[10], 0);
     EXPECT_FALSE(v.Ch.FActive);
-    EXPECT_EQ(v.Engine.FModule->FDeclickLeft, 10 * 2048);
+    // Click removal takes the last level over from the frame after the voice's last one,
+    // and lets it decay by 1/256 a frame; the frames the voice filled stay as they are.
+    v.Engine.ApplyDeclick(0, 12);
+    out.assign(v.Engine.FMixBuffer.begin(), v.Engine.FMixBuffer.begin() + 12);
+    EXPECT_EQ(out[9], 10 * 2048);
+    EXPECT_EQ(out[10], 20480);
+    EXPECT_EQ(out[11], 20480 - 80);
+    EXPECT_EQ(v.Engine.FModule->FDeclickLeft, 20400 - 79);
+}
+
+TEST(MixChannel, ForwardLoopFromTheStartIsSmoothAcrossItsEnd)
+{
+    // A sine looped over exactly two periods from frame 0: played across the loop end, every
+    // interpolation must bend the wave about as gently as the same sine unlooped.
+    auto sine = [](int n) {
+        std::vector<std::int32_t> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::lround(20000 * std::sin(6.283185307179586 * i / 32)));
+        return v;
+    };
+    auto sharpest = [&](int Length, bool Looped, std::uint8_t Kind) {
+        Voice v(sine(Length), kOneFrame * 7 / 10);
+        v.Engine.FInterpolation = Kind;
+        if (Looped)
+            v.Loop(0, Length, false);
+        PrepareEnds(v.Sample);
+        const auto out = v.Mix(4000);
+        std::int64_t most = 0;
+        for (std::size_t i = 100; i + 1 < out.size(); ++i)
+            most = std::max<std::int64_t>(most, std::abs(std::int64_t{out[i + 1]} - 2 * std::int64_t{out[i]} + out[i - 1]));
+        return most;
+    };
+    for (std::uint8_t kind : {kLinear, kCubicSpline, kWindowedFIR}) {
+        const std::int64_t unlooped = sharpest(64 * 100, false, kind);
+        // Reading a flat copy past the end instead of the loop's start makes it 10 to 20
+        // times sharper; the cubic spline still reads one flat frame before the start.
+        EXPECT_LT(sharpest(64, true, kind), unlooped * 2) << "interpolation " << int{kind};
+    }
+}
+
+TEST(MixChannel, ForwardLoopShorterThanTheStepKeepsSounding)
+{
+    Voice v(std::vector<std::int32_t>(8, 1000), kOneFrame * 53 / 10);
+    v.Loop(4, 2, false);
+    PrepareEnds(v.Sample);
+    for (int pass = 0; pass < 3; ++pass)
+        v.Mix(15000); // a second in all
+    EXPECT_TRUE(v.Ch.FActive);
+    EXPECT_EQ(v.Engine.FMixBuffer[14999], 3 * 1000 * 2048);
+    EXPECT_GE(v.Ch.FPosition, 4 * kOneFrame);
+    EXPECT_LT(v.Ch.FPosition, 6 * kOneFrame + v.Ch.FIncrement);
 }
 
 TEST(MixChannel, ZeroOrNegativeStepEndsTheVoice)

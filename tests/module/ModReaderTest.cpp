@@ -134,11 +134,9 @@ TEST(ModReader, HeaderValues)
     b.Samples[0].Finetune = 0x0F;
     b.Samples.push_back({{}, 0x08, 40, 0, 1, 1});          // length 1 word, loop 0/1: not looping
     b.Samples.push_back({std::vector<std::int8_t>(9000), 0x07, 80, 4000, 1000}); // loop past the end
+    b.Samples[1].Data.assign(2, 0);
     bool ok = false;
     auto m = Load(b.Build(), &ok);
-    ASSERT_FALSE(ok); // the sample of length 1 word has 2 bytes the file lacks
-    b.Samples[1].Data.assign(2, 0);
-    m = Load(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FSongLength, 34);
     EXPECT_EQ(m->FRestartPosition, 0);
@@ -157,17 +155,10 @@ TEST(ModReader, HeaderValues)
     EXPECT_TRUE(looped.FLoop);
 }
 
-TEST(ModReader, RejectsWrongSizesAndPowerPacker)
+TEST(ModReader, RejectsPowerPackerAndWeirdTags)
 {
     testing_support::Bytes good = OnePattern().Build();
     ASSERT_TRUE(Load(good)->FLoaded);
-    testing_support::Bytes longer = good;
-    longer.push_back(0);
-    bool ok = true;
-    auto m = Load(longer, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(m->FLoaded);
-    EXPECT_EQ(m->FInstruments[1], nullptr);
     testing_support::Bytes pp = good;
     pp[1080] = 'P', pp[1081] = 'P';
     EXPECT_FALSE(Load(pp)->FLoaded);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -94,5 +95,30 @@ TEST(RealFiles, TraceAndRenderLikeSongs)
         EXPECT_LE(silentSeconds, 2) << file;
         EXPECT_LT(double(clipped) / double(std::max<std::size_t>(samples.size(), 1)), 0.01) << file;
         std::remove(options.Output.c_str());
+    }
+}
+
+TEST(RealFiles, SameBytesForAnyBufferLength)
+{
+    const auto files = RealModules();
+    if (files.empty())
+        GTEST_SKIP() << "no real modules (see above)";
+    auto render = [](const fs::path& File, std::int32_t Buffer) {
+        mivoxm::tool::TRenderOptions options;
+        options.Output = ::testing::TempDir() + "buffer.wav";
+        options.Seconds = 12;
+        options.Buffer = Buffer;
+        std::ostringstream out, err;
+        EXPECT_EQ(mivoxm::tool::Render(File.string(), options, out, err), 0) << File;
+        std::ifstream wav(options.Output, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+        std::remove(options.Output.c_str());
+        return bytes;
+    };
+    for (const fs::path& file : files) {
+        const std::string reference = render(file, 2048);
+        EXPECT_GT(reference.size(), 44u + 44100u * 4 * 11) << file;
+        for (std::int32_t buffer : {256, 441})
+            EXPECT_TRUE(render(file, buffer) == reference) << file << " with buffers of " << buffer << " frames";
     }
 }

@@ -129,7 +129,7 @@ TEST(SampleData, LoopEndCopyRepeatsShortLoops)
         if (start == 1)
             EXPECT_EQ(Values(s, 3, 7), (std::vector<std::int32_t>{20, 30, 20, 30, 40}));
         else
-            EXPECT_EQ(Values(s, 3, 7), (std::vector<std::int32_t>{40, 40, 40, 40, 40}));
+            EXPECT_EQ(Values(s, 1, 7), (std::vector<std::int32_t>{20, 10, 20, 10, 20, 40, 40}));
     }
 }
 

@@ -254,38 +254,21 @@ TEST(XmReader, BoundsOnDeclaredCounts)
     EXPECT_TRUE(ok);
     EXPECT_EQ(m->FSongLength, 256);
 
-    // Sample data cut short reads as zeros; a cut header fails cleanly.
-    Bytes cut = Simple().Build();
-    cut.erase(cut.end() - 3, cut.end());
-    m = Load(cut, &ok);
-    EXPECT_TRUE(ok);
-    Bytes noHeader = Simple().Build();
-    noHeader.resize(336 + 9 + 8 + 29 + 100);
-    m = Load(noHeader, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(m->FInstruments[1], nullptr);
 }
 
-TEST(XmReader, HugeSampleLengthsAreBoundedAndTheTotalIsCapped)
+TEST(XmReader, DeclaredSampleLengthsGetOnlyWhatTheFileHolds)
 {
-    // One sample that says it holds 2^31 - 1 bytes: cut to the per-sample limit, zero-filled.
-    XmBuilder one = Simple();
-    one.Instruments[0].Samples[0].LengthField = 0x7FFFFFFF;
-    bool ok = false;
-    auto m = Load(one.Build(), &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, kMaxSampleValues);
-
-    // Three such samples exceed the module's total and the load fails.
+    // Samples that say they hold 2^31 - 1 bytes keep the frames the file has.
     XmBuilder three = Simple();
     for (int i = 0; i < 2; ++i)
         three.Instruments[0].Samples.push_back(three.Instruments[0].Samples[0]);
     for (auto& s : three.Instruments[0].Samples)
         s.LengthField = 0x7FFFFFFF;
-    m = Load(three.Build(), &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(m->FLoaded);
-    EXPECT_EQ(m->FInstruments[1], nullptr);
+    bool ok = false;
+    auto m = Load(three.Build(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, 18); // all three samples' bytes
+    EXPECT_EQ(m->FInstruments[1]->FSamples[1]->FLength, 0);
 
     // A length of 2^31 or more is negative in the model and gets no data.
     XmBuilder negative = Simple();

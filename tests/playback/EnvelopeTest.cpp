@@ -108,8 +108,9 @@ TEST(Envelope, FadeoutRunsOnlyUnderAVolumeEnvelope)
     song.Set(0, 1, 0, {97, 0, 0, 0, 0});
     song.Start();
     song.Ticks(12);
-    EXPECT_EQ(song.Ch(0).FFadeout, 65536); // no envelope: key-off neither fades nor silences
-    EXPECT_GT(song.Ch(0).FFinalVolume, 0);
+    EXPECT_EQ(song.Ch(0).FFadeout, 65536); // no envelope: key-off ends the note at once, no fade
+    EXPECT_EQ(song.Ch(0).FVolume, 0);
+    EXPECT_EQ(song.Ch(0).FFinalVolume, 0);
 
     Points(in.FVolumeEnvelope, {{0, 64}});
     song.Start();

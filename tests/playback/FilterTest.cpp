@@ -80,17 +80,23 @@ TEST(Filter, Macros)
 
 TEST(Filter, SmoothMacroReachesTheValueOnTheLastTick)
 {
-    Song s(1);
-    s.Set(0, 0, 0, {0, 0, 0, fx::SmoothMacro, 120});
-    s.Ch(0).FCutoff = 0;
-    s.Start();
-    s.Ch(0).FCutoff = 0;
-    std::vector<int> cutoffs;
-    for (int t = 0; t < 6; ++t) {
-        s.Ticks(1);
-        cutoffs.push_back(s.Ch(0).FCutoff);
+    // (tick + 1) x step + start, rounded halves to even: 0 -> 7 passes 3.5 at tick 2.
+    struct Row {
+        int From, To;
+        std::vector<int> Cutoffs;
+    } rows[] = {{0, 120, {20, 40, 60, 80, 100, 120}}, {0, 7, {1, 2, 3, 5, 6, 7}}, {7, 0, {6, 5, 4, 2, 1, 0}}};
+    for (const Row& r : rows) {
+        Song s(1);
+        s.Set(0, 0, 0, {0, 0, 0, fx::SmoothMacro, r.To});
+        s.Start();
+        s.Ch(0).FCutoff = r.From;
+        std::vector<int> cutoffs;
+        for (int t = 0; t < 6; ++t) {
+            s.Ticks(1);
+            cutoffs.push_back(s.Ch(0).FCutoff);
+        }
+        EXPECT_EQ(cutoffs, r.Cutoffs) << r.From << " -> " << r.To;
     }
-    EXPECT_EQ(cutoffs, (std::vector<int>{20, 40, 60, 80, 100, 120}));
 }
 
 TEST(Filter, SmoothMacroAtSpeedZeroSetsTheValue)

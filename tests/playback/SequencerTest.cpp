@@ -128,15 +128,15 @@ TEST(Sequencer, PatternDelayRepeatsTheRowsTicks)
     s.M().FInitialSpeed = 3;
     s.Start();
     s.Set(0, 0, 0, {0, 0, 0, fx::Extended, 0xE2});
-    s.Set(0, 0, 1, {0, 0, 0, fx::Extended, 0xE5}); // a second delay on the row does not change it
+    s.Set(0, 0, 1, {0, 0, 0, fx::Extended, 0xE5}); // the last delay on the row decides
     std::vector<std::pair<int, int>> rows;
     int ticks = 0;
-    for (; ticks < 20 && rows.size() < 2; ++ticks) {
+    for (; ticks < 30 && rows.size() < 2; ++ticks) {
         s.Ticks(1);
         if (s.M().FTick == 0)
             rows.emplace_back(s.M().FPlayedOrder, s.M().FPlayedRow);
     }
-    EXPECT_EQ(ticks, 10); // row 0 lasted (2 + 1) x 3 ticks
+    EXPECT_EQ(ticks, 19); // row 0 lasted (5 + 1) x 3 ticks
 }
 
 TEST(Sequencer, UnplayableSongIsSilentAndEnds)

@@ -55,7 +55,7 @@ TEST(Trigger, Combinations)
         EXPECT_EQ(s.Ch(0).FSample, &s.SampleOf(1));
         EXPECT_EQ(s.Ch(0).FTargetPeriod, s.M().NoteToPeriod(60, 0));
         EXPECT_EQ(s.Ch(0).FPeriod, s.M().NoteToPeriod(48, 0));
-        EXPECT_EQ(s.Ch(0).FNoteNumber, 61);
+        EXPECT_EQ(s.Ch(0).FNoteNumber, 60); // relative note + note - 1, as for any note
         EXPECT_EQ(s.Ch(0).FVolume, 40); // defaults still apply, from the sample that keeps playing
         EXPECT_EQ(s.Ch(0).FPosition, 5 * kOneFrame);
     }
@@ -99,7 +99,7 @@ TEST(Trigger, NoteStartHandsTheOldLevelToClickRemoval)
     EXPECT_EQ(s.Ch(0).FRampVolumeLeft, 0);
 }
 
-TEST(Trigger, DelayedNoteWithInstrumentRestoresTheDefaultVolume)
+TEST(Trigger, DelayedNoteWithInstrumentKeepsTheWrittenVolume)
 {
     Song s(1);
     s.Instrument(1, std::vector<std::int32_t>(64, 1000), 40);
@@ -110,7 +110,7 @@ TEST(Trigger, DelayedNoteWithInstrumentRestoresTheDefaultVolume)
     EXPECT_EQ(s.Ch(0).FVolume, 16);
     EXPECT_FALSE(s.Ch(0).FActive);
     s.Ticks(3);
-    EXPECT_EQ(s.Ch(0).FVolume, 40);
+    EXPECT_EQ(s.Ch(0).FVolume, 16); // the default 40 is set at tick 3, then the written 16 again
     EXPECT_TRUE(s.Ch(0).FActive);
 }
 

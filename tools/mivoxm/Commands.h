@@ -28,6 +28,7 @@ struct TRenderOptions {
     std::int32_t Rate = 44100;
     bool Mono = false;
     bool Clip = true;
+    std::int32_t Buffer = 2048; // the engine's buffer length in frames (the output is the same for any)
     bool Progress = false; // draw a progress bar on Err
 };
 int Render(const std::string& Path, const TRenderOptions& Options, std::ostream& Out, std::ostream& Err);

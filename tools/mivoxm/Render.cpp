@@ -5,6 +5,7 @@
 #include "tools/mivoxm/WavWriter.h"
 #include "xm/mixer/MivoXM.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,8 +19,8 @@ int Render(const std::string& Path, const TRenderOptions& Options, std::ostream&
     const auto bytes = ReadModuleFile(Path, Err);
     if (!bytes)
         return 1;
-    constexpr std::int32_t kBlock = 256; // frames per pass: the song's end is found to within this
-    TMivoXM engine(Options.Rate, kBlock, !Options.Mono);
+    const std::int32_t block = std::max(Options.Buffer, 1);
+    TMivoXM engine(Options.Rate, block, !Options.Mono);
     engine.FInterpolation = Options.Interpolation;
     engine.FClipping = Options.Clip;
     if (!engine.FModule->LoadFromMemory(*bytes)) {
@@ -36,14 +37,16 @@ int Render(const std::string& Path, const TRenderOptions& Options, std::ostream&
     engine.Rewind();
 
     const auto limit = static_cast<std::int64_t>(std::llround(std::max(Options.Seconds, 0.0) * engine.FSampleRate));
-    std::vector<std::int16_t> block(static_cast<std::size_t>(kBlock * engine.FOutputChannels));
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(block) * static_cast<std::size_t>(engine.FOutputChannels));
     const auto started = std::chrono::steady_clock::now();
     std::int64_t frames = 0;
     int shown = -1;
     while (frames < limit && !songEnd.Ended()) {
-        engine.FillBuffer(block.data());
-        const std::int64_t take = std::min<std::int64_t>(kBlock, limit - frames);
-        wav.Append(std::span(block).first(static_cast<std::size_t>(take * engine.FOutputChannels)));
+        engine.FillBuffer(buffer.data());
+        std::int64_t take = std::min<std::int64_t>(block, limit - frames);
+        if (songEnd.Ended()) // the song is what comes before the row that ended it
+            take = std::clamp<std::int64_t>(songEnd.EndFrame() - frames, 0, take);
+        wav.Append(std::span(buffer).first(static_cast<std::size_t>(take * engine.FOutputChannels)));
         frames += take;
         if (Options.Progress) {
             const int percent = static_cast<int>(frames * 100 / std::max<std::int64_t>(limit, 1));

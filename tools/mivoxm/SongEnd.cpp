@@ -1,5 +1,7 @@
 #include "tools/mivoxm/SongEnd.h"
 
+#include "xm/mixer/MivoXM.h"
+
 namespace mivoxm::tool {
 
 void TSongEnd::RowStarted(const TMivoXMModule& Module)
@@ -13,6 +15,8 @@ void TSongEnd::RowStarted(const TMivoXMModule& Module)
         FReason = "position jump";
     else if (Module.FArrival == A::Wrap)
         FReason = "end of order list";
+    if (Ended() && Module.FEngine)
+        FEndFrame = Module.FEngine->FFramePosition;
 }
 
 } // namespace mivoxm::tool

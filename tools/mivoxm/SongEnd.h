@@ -15,10 +15,14 @@ public:
     void RowStarted(const TMivoXMModule& Module) override;
     bool Ended() const { return !FReason.empty(); }
     const std::string& Reason() const { return FReason; } // "position jump" or "end of order list"
+    // The frame at which the row that ended the song starts (the engine's frame position
+    // when it was told of it): the song is everything before it.
+    std::int64_t EndFrame() const { return FEndFrame; }
 
 private:
     std::unordered_set<std::uint64_t> FPlayed;
     std::string FReason;
+    std::int64_t FEndFrame = 0;
 };
 
 } // namespace mivoxm::tool

@@ -33,6 +33,9 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember({"none", "linear", "cubic", "sinc"}));
     renderCmd->add_option("--rate", render.Rate, "output rate in Hz")->default_val(44100)->check(CLI::Range(8000, 192000));
     renderCmd->add_flag("--mono", render.Mono, "one output channel");
+    renderCmd->add_option("--buffer", render.Buffer, "the engine's buffer length in frames (the output is the same for any)")
+        ->default_val(2048)
+        ->check(CLI::Range(1, 65536));
     bool noClip = false;
     renderCmd->add_flag("--no-clip", noClip, "keep the low 16 bits instead of saturating");
 

@@ -5,6 +5,7 @@
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,6 +84,7 @@ std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
     if (n <= 0)
         return 0;
     FTickRemaining -= n;
+    FFramePosition += n;
     const std::int32_t channels = std::clamp(FModule->FChannelCount, 0, static_cast<std::int32_t>(FModule->FChannels.size()));
     for (std::int32_t c = 0; c < channels; ++c)
         MixChannel(*FModule->FChannels[static_cast<std::size_t>(c)], Offset, n);
@@ -90,7 +92,31 @@ std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
     return n;
 }
 
+void TMivoXM::HandOverDeclick(TMivoXMChannel& Channel, std::int32_t Frame)
+{
+    if (FHandoverCount < FHandovers.size())
+        FHandovers[FHandoverCount++] = {Frame, Channel.FDeclickLeft, Channel.FDeclickRight};
+    Channel.FDeclickLeft = Channel.FDeclickRight = 0;
+}
+
 void TMivoXM::ApplyDeclick(std::int32_t Offset, std::int32_t Count)
+{
+    // The running offsets from the stretch's start, each handed-over one from its frame on.
+    const auto handovers = std::span(FHandovers).first(FHandoverCount);
+    std::sort(handovers.begin(), handovers.end(), [](const auto& a, const auto& b) { return a.Frame < b.Frame; });
+    std::int32_t at = Offset;
+    for (const TDeclickHandover& h : handovers) {
+        const std::int32_t frame = std::clamp(h.Frame, at, Offset + Count);
+        DeclickRun(at, frame - at);
+        FModule->FDeclickLeft = WrapAdd(FModule->FDeclickLeft, h.Left);
+        FModule->FDeclickRight = WrapAdd(FModule->FDeclickRight, h.Right);
+        at = frame;
+    }
+    FHandoverCount = 0;
+    DeclickRun(at, Offset + Count - at);
+}
+
+void TMivoXM::DeclickRun(std::int32_t Offset, std::int32_t Count)
 {
     const std::int32_t d = FDeclickDivisor;
     std::int32_t left = FModule->FDeclickLeft;

@@ -1,6 +1,7 @@
 // The engine object: creation, the audio thread and the device-buffer protocol.
 #include "xm/mixer/MivoXM.h"
 
+#include "xm/mixer/ThreadPriority.h"
 #include "xm/mixer/VoiceMixer.h"
 #include "xm/playback/MivoXMChannel.h"
 
@@ -76,6 +77,7 @@ void TMivoXM::Rewind()
     UpdateTickLength();
     FTickRemaining = 0;
     FNextHeader = 0;
+    FFramePosition = 0;
 }
 
 bool TMivoXM::Play()
@@ -98,6 +100,7 @@ void TMivoXM::ThreadMain()
         std::unique_lock lock(FResumeLock);
         FResumed.wait(lock, [this] { return FRunning; });
     }
+    RaiseThreadPriority(); // where the system refuses, the thread plays on as it is
     for (;;) {
         {
             std::lock_guard lock(FLock);

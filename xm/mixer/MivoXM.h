@@ -77,6 +77,7 @@ public:
     std::unique_ptr<TMivoXMCubicSpline> FCubicSpline;
     std::unique_ptr<TMivoXMWindowedFIR> FWindowedFIR;
     std::int32_t FDeclickDivisor = 2;
+    std::int64_t FFramePosition = 0; // frames rendered since Rewind: where the next tick starts
     std::int32_t FBufferLength = 0;
     std::unique_ptr<TMivoXMModule> FModule;
     std::uint8_t FInterpolation = kWindowedFIR;
@@ -90,6 +91,16 @@ private:
     struct TSelection;
     void SelectMixer(const TMivoXMChannel& Channel, TSelection& Selection) const;
     std::int32_t SpanToBoundary(TMivoXMChannel& Channel, std::int32_t Wanted) const;
+
+    // A voice that ends inside a stretch hands its click-removal offset over at the frame
+    // after its last one; the stretch's click removal adds it from there. One per channel.
+    struct TDeclickHandover {
+        std::int32_t Frame, Left, Right;
+    };
+    void HandOverDeclick(TMivoXMChannel& Channel, std::int32_t Frame);
+    void DeclickRun(std::int32_t Offset, std::int32_t Count);
+    std::array<TDeclickHandover, 256> FHandovers{};
+    std::size_t FHandoverCount = 0;
 
     std::vector<std::vector<std::int16_t>> FDeviceData; // the four buffers' samples
     std::mutex FLock;

@@ -110,9 +110,7 @@ std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) co
             if (p < ls || p >= le)
                 p = last + p % kOneFrame;
         } else if (b.Loop) {
-            p -= le - ls;
-            if (p < ls)
-                p = ls;
+            p = ls + (p - ls) % (le - ls); // as many passes as a step longer than the loop makes
             ch.FBackward = false;
         } else {
             return 0;
@@ -161,9 +159,7 @@ void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t C
         const std::int32_t n = std::min(SpanToBoundary(ch, wanted), remaining);
         if (n == 0) {
             ch.FActive = false;
-            FModule->FDeclickLeft = WrapAdd(FModule->FDeclickLeft, ch.FDeclickLeft);
-            FModule->FDeclickRight = WrapAdd(FModule->FDeclickRight, ch.FDeclickRight);
-            ch.FDeclickLeft = ch.FDeclickRight = 0;
+            HandOverDeclick(ch, Offset + Count - remaining);
             return;
         }
         ch.FStep = ch.FBackward ? -ch.FIncrement : ch.FIncrement;

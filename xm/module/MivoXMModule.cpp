@@ -28,6 +28,7 @@ void TMivoXMModule::Clear()
     FDeclickLeft = FDeclickRight = 0;
     FName.clear();
     FMessage.clear();
+    FFormat = TMivoXMFormat::None;
     for (auto& instrument : FInstruments)
         instrument.reset();
     for (auto& pattern : FPatterns)

@@ -46,6 +46,9 @@ inline constexpr int kParameterMacroBase = kGlobalMacros * kMacroChars;         
 inline constexpr int kFixedMacroBase = kParameterMacroBase + kParameterMacros * kMacroChars; // 800
 static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 
+// The file format a module was read from: some effects mean different things in each.
+enum class TMivoXMFormat { None, Mod, Xm };
+
 class TMivoXMModule {
 public:
     // The owner calls Clear before first use. Engine may be null (sequencing without output).
@@ -87,6 +90,7 @@ public:
     TMivoXM* FEngine = nullptr;
     std::string FName;
     std::string FMessage;
+    TMivoXMFormat FFormat = TMivoXMFormat::None;
     std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;

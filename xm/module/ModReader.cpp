@@ -138,7 +138,11 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
                             static_cast<std::uint32_t>(channels * 256);
     if (tagged && !mk2 && patterns > 64 && q < static_cast<std::uint32_t>(patterns))
         patterns = static_cast<std::int32_t>(q);
-    if (fileSize != headerSize + sampleBytes + std::int64_t{patterns} * channels * 256) {
+    // A tagged file must hold its patterns; its samples get what follows of them, and bytes
+    // after the last sample are ignored. The untagged form has nothing but its exact size
+    // to tell it from other data.
+    const std::int64_t patternEnd = headerSize + std::int64_t{patterns} * channels * 256;
+    if (tagged ? fileSize < patternEnd : fileSize != patternEnd + sampleBytes) {
         Module.Clear();
         return false;
     }
@@ -170,6 +174,19 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
         TMivoXMSample& s = *Module.FInstruments[static_cast<std::size_t>(k)]->FSamples[0];
         if (s.FLength < 2)
             continue;
+        const std::int64_t start = Cursor.Position;
+        char look[5];
+        Cursor.ReadBytes(look, 5);
+        const bool adpcm = std::memcmp(look, "ADPCM", 5) == 0;
+        if (!adpcm)
+            Cursor.Position = start;
+        // A file that ends inside this sample leaves it the frames it holds.
+        s.FLength = adpcm ? DecodeADPCM4(s, Cursor, s.FLength) : DecodePlain8(s, Cursor, s.FLength);
+        if (s.FLength < 2) {
+            SetDataLength(s, 0);
+            s.FLength = s.FLoopStart = s.FLoopLength = 0;
+            continue;
+        }
         if (s.FLength < s.FLoopStart)
             s.FLoopStart = s.FLoopLength = 0;
         if (s.FLoopStart + s.FLoopLength > s.FLength) {
@@ -178,20 +195,12 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
                 s.FLoopLength = 2;
         }
         s.FLoop = s.FLoopLength > 2;
-        const std::int64_t start = Cursor.Position;
-        char look[5];
-        Cursor.ReadBytes(look, 5);
-        if (std::memcmp(look, "ADPCM", 5) == 0) {
-            DecodeADPCM4(s, Cursor, s.FLength);
-        } else {
-            Cursor.Position = start;
-            DecodePlain8(s, Cursor, s.FLength);
-        }
         PrepareEnds(s);
     }
 
     Module.FChannelCount = channels;
     Module.FLinearSlides = false;
+    Module.FFormat = TMivoXMFormat::Mod;
     Module.FLoaded = true;
     return true;
 }

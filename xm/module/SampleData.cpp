@@ -12,8 +12,8 @@ namespace {
 std::int32_t Signed8(std::uint8_t b) { return static_cast<std::int8_t>(b); }
 std::int32_t Signed16(std::uint16_t w) { return static_cast<std::int16_t>(w); }
 
-// The next Count bytes of the file in place: those the file has, then zeros. Reading moves
-// the cursor past all Count bytes, as ReadBytes would.
+// The next Count bytes of the file in place: those the file has, then zeros. The cursor
+// moves past the bytes the file has.
 class TBytes {
 public:
     TBytes(TReadCursor& Cursor, std::int64_t Count)
@@ -44,83 +44,82 @@ void SetDataLength(TMivoXMSample& Sample, std::int32_t V)
 
 namespace {
 
-// Count delta-coded items of Width bytes (little-endian), starting at item First, into
-// out[0], out[Stride], ...: an accumulator of the item's width adds each delta. Past the
-// file's end the deltas are zero, so the value stays where it was.
+// Count delta-coded items of the accumulator's width (little-endian), starting at item
+// First, into out[0], out[Stride], ...: the accumulator adds each delta.
 template <typename TAccumulator>
 void DeltaRun(const TBytes& Bytes, std::int64_t First, std::int32_t Count, std::int32_t* Out, int Stride)
 {
     constexpr int width = sizeof(TAccumulator);
-    auto value = [](TAccumulator a) { return width == 1 ? Signed8(static_cast<std::uint8_t>(a)) * 256 : Signed16(static_cast<std::uint16_t>(a)); };
-    const std::int64_t inFile =
-        std::clamp<std::int64_t>((Bytes.Available() - First * width + width - 1) / width, 0, Count);
     TAccumulator acc = 0;
-    std::int32_t i = 0;
-    for (; i < inFile; ++i) {
+    for (std::int32_t i = 0; i < Count; ++i) {
         const std::int64_t at = (First + i) * width;
         const unsigned delta = width == 1 ? Bytes[at] : static_cast<unsigned>(Bytes[at] | Bytes[at + 1] << 8);
         acc = static_cast<TAccumulator>(acc + delta);
-        Out[static_cast<std::ptrdiff_t>(i) * Stride] = value(acc);
+        Out[static_cast<std::ptrdiff_t>(i) * Stride] =
+            width == 1 ? Signed8(static_cast<std::uint8_t>(acc)) * 256 : Signed16(static_cast<std::uint16_t>(acc));
     }
-    const std::int32_t rest = value(acc);
-    for (; i < Count; ++i)
-        Out[static_cast<std::ptrdiff_t>(i) * Stride] = rest;
 }
 
 } // namespace
 
-// N bytes of deltas of the accumulator's width; a stereo sample holds all its left deltas,
-// then as many right ones.
 template <typename TAccumulator>
-void DecodeDelta(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+std::int32_t DecodeDelta(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
     constexpr std::int32_t width = sizeof(TAccumulator);
-    SetDataLength(Sample, N / width);
     const TBytes bytes(Cursor, N);
-    if (!Sample.FData)
-        return;
     if (Sample.FChannels == 2) {
-        const std::int32_t half = N / (2 * width);
-        DeltaRun<TAccumulator>(bytes, 0, half, Sample.FData, 2);
-        DeltaRun<TAccumulator>(bytes, half, half, Sample.FData + 1, 2);
-    } else {
-        DeltaRun<TAccumulator>(bytes, 0, N / width, Sample.FData, 1);
+        // The right deltas come last: the frames held are those whose right delta is there.
+        const std::int32_t half = std::max(N, 0) / (2 * width);
+        const std::int64_t right = (bytes.Available() - std::int64_t{half} * width) / width;
+        const auto frames = static_cast<std::int32_t>(std::clamp<std::int64_t>(right, 0, half));
+        SetDataLength(Sample, 2 * frames);
+        if (frames > 0) {
+            DeltaRun<TAccumulator>(bytes, 0, frames, Sample.FData, 2);
+            DeltaRun<TAccumulator>(bytes, half, frames, Sample.FData + 1, 2);
+        }
+        return frames;
     }
+    const auto frames = static_cast<std::int32_t>(bytes.Available() / width);
+    SetDataLength(Sample, frames);
+    if (frames > 0)
+        DeltaRun<TAccumulator>(bytes, 0, frames, Sample.FData, 1);
+    return frames;
 }
 
-void DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+std::int32_t DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
-    DecodeDelta<std::uint8_t>(Sample, Cursor, N);
+    return DecodeDelta<std::uint8_t>(Sample, Cursor, N);
 }
 
-void DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+std::int32_t DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
-    DecodeDelta<std::uint16_t>(Sample, Cursor, N);
+    return DecodeDelta<std::uint16_t>(Sample, Cursor, N);
 }
 
-void DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+std::int32_t DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
     std::uint8_t table[16];
     Cursor.ReadBytes(table, 16);
     const TBytes codes(Cursor, (std::int64_t{N} + 1) / 2);
-    SetDataLength(Sample, N);
-    std::int32_t* out = Sample.FData;
-    if (!out)
-        return;
+    const auto frames = static_cast<std::int32_t>(std::clamp<std::int64_t>(codes.Available() * 2, 0, std::max(N, 0)));
+    SetDataLength(Sample, frames);
     std::uint8_t acc = 0;
-    for (std::int32_t i = 0; i < N; ++i) {
+    for (std::int32_t i = 0; i < frames; ++i) {
         const std::uint8_t code = codes[i / 2];
         acc = static_cast<std::uint8_t>(acc + table[(i % 2 == 0) ? (code & 15) : (code >> 4)]);
-        out[i] = Signed8(acc) * 256;
+        Sample.FData[i] = Signed8(acc) * 256;
     }
+    return frames;
 }
 
-void DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
+std::int32_t DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N)
 {
-    SetDataLength(Sample, N);
     const TBytes bytes(Cursor, N);
-    for (std::int64_t i = 0; i < bytes.Available(); ++i) // the rest stays 0
+    const auto frames = static_cast<std::int32_t>(bytes.Available());
+    SetDataLength(Sample, frames);
+    for (std::int32_t i = 0; i < frames; ++i)
         Sample.FData[i] = Signed8(bytes[i]) * 256;
+    return frames;
 }
 
 void PrepareEnds(TMivoXMSample& Sample)
@@ -144,7 +143,7 @@ void PrepareEnds(TMivoXMSample& Sample)
     if (Sample.FLoop && !Sample.FPingPong) {
         const std::int64_t start = Sample.FLoopStart;
         const std::int64_t end = start + Sample.FLoopLength;
-        if (start > 0 && end > 0 && end <= length)
+        if (start >= 0 && end > start && end <= length)
             for (std::int64_t k = 0; k < 4; ++k)
                 copy(end + k, start + k);
     }

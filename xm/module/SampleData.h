@@ -16,10 +16,16 @@ struct TReadCursor;
 
 // Makes room for V values (V = 0 frees them); new values are zero, kept values stay.
 void SetDataLength(TMivoXMSample& Sample, std::int32_t V);
-void DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
-void DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
-void DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
-void DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+
+// The decoders read a sample stored at the cursor: N bytes of deltas (a stereo sample holds
+// all its left deltas, then as many right ones), N values of 4-bit ADPCM, or N plain signed
+// bytes. They keep only the frames the file holds: where it ends inside the data, fewer,
+// and the values they hold are sized by what is there, not by N. Each answers the frames
+// it kept.
+std::int32_t DecodeDelta8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+std::int32_t DecodeDelta16(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+std::int32_t DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
+std::int32_t DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
 void PrepareEnds(TMivoXMSample& Sample);
 
 // Bytes of stored ADPCM data for N values: a 16-entry delta table and two codes a byte.

@@ -88,6 +88,7 @@ bool TXmReader::Read(std::span<const std::uint8_t, 336> Header)
     } else if (!ReadPatterns() || !ReadInstruments()) {
         return false;
     }
+    M.FFormat = TMivoXMFormat::Xm;
     M.FLoaded = true;
     ReadExtensions();
     return true;
@@ -148,14 +149,21 @@ void TXmReader::RepairEnvelope(TMivoXMEnvelope& e)
         e.FLoop = false;
 }
 
+// Many files declare more instruments than they store: the file ends inside an instrument's
+// header, its sample headers or its sample data. The instruments before it load; that one
+// and the rest stay empty.
 bool TXmReader::ReadInstruments()
 {
     for (std::int32_t i = 1; i <= FInstrumentCount; ++i) {
         const std::int64_t start = C.Position;
         std::uint8_t h[kInstrumentHead + kInstrumentRest];
-        if (C.ReadBytes(h, kInstrumentHead) < kInstrumentHead)
-            return Fail();
         auto& slot = M.FInstruments[static_cast<std::size_t>(i)];
+        auto cut = [&slot] {
+            slot.reset();
+            return true;
+        };
+        if (C.ReadBytes(h, kInstrumentHead) < kInstrumentHead)
+            return cut();
         if (!slot)
             slot = std::make_unique<TMivoXMInstrument>();
         TMivoXMInstrument& instrument = *slot;
@@ -170,7 +178,7 @@ bool TXmReader::ReadInstruments()
         if (samples > kMaxSamplesPerInstrument)
             return Fail();
         if (C.ReadBytes(h + kInstrumentHead, kInstrumentRest) < kInstrumentRest)
-            return Fail();
+            return cut();
         C.Position = start + instrumentSize;
 
         instrument.FFadeout = Word(h + 239);
@@ -206,7 +214,7 @@ bool TXmReader::ReadInstruments()
         for (std::int32_t j = 0; j < samples; ++j) {
             std::uint8_t s[kSampleHead];
             if (C.ReadBytes(s, kSampleHead) < kSampleHead)
-                return Fail();
+                return cut();
             const std::uint32_t length = DWord(s);
             std::uint32_t loopStart = DWord(s + 4);
             std::uint32_t loopLength = DWord(s + 8);
@@ -258,10 +266,9 @@ bool TXmReader::ReadSampleData(std::int32_t Instrument, std::int32_t Samples)
             continue;
         TMivoXMSample& s = *sample;
         // ADPCM data is shorter than its length in values: the next sample follows the
-        // compressed bytes, where the trackers that write it put it.
-        std::int64_t next = C.Position + (s.FLength > 0 ? s.FLength : 0);
-        if (s.FADPCM && s.FLength > 0)
-            next = C.Position + ADPCMBytes(std::min<std::int64_t>(s.FLength, kMaxStoredLength));
+        // compressed bytes of the whole stored length, where the trackers that write it put it.
+        const std::int64_t stored = std::max(s.FLength, 0);
+        const std::int64_t next = C.Position + (s.FADPCM && stored > 0 ? ADPCMBytes(stored) : stored);
         if (s.FLength > kMaxStoredLength) {
             s.FLength = static_cast<std::int32_t>(kMaxStoredLength);
             if (s.FLength < s.FLoopStart) {
@@ -270,24 +277,25 @@ bool TXmReader::ReadSampleData(std::int32_t Instrument, std::int32_t Samples)
             }
         }
         if (s.FLength > 0) {
-            FSampleValues += s.FBits == 16 && !s.FADPCM ? s.FLength / 2 : s.FLength;
+            // Lengths become frames; a file that ends inside the data leaves the frames it holds.
+            const std::int32_t frames = s.FADPCM      ? DecodeADPCM4(s, C, s.FLength)
+                                        : s.FBits == 16 ? DecodeDelta16(s, C, s.FLength)
+                                                        : DecodeDelta8(s, C, s.FLength);
+            const std::int32_t unit = (s.FBits == 16 && !s.FADPCM ? 2 : 1) * s.FChannels;
+            const bool cut = frames < s.FLength / unit;
+            s.FLength = frames;
+            s.FLoopStart /= unit;
+            s.FLoopLength /= unit;
+            if (!cut) {
+            } else if (s.FLoopStart >= s.FLength) {
+                s.FLoopStart = s.FLoopLength = 0;
+                s.FLoop = false;
+            } else if (std::int64_t{s.FLoopStart} + s.FLoopLength > s.FLength) {
+                s.FLoopLength = s.FLength - s.FLoopStart;
+            }
+            FSampleValues += std::int64_t{frames} * s.FChannels;
             if (FSampleValues > kMaxModuleSampleValues)
                 return Fail();
-            if (s.FADPCM) {
-                DecodeADPCM4(s, C, s.FLength);
-            } else if (s.FBits == 16) {
-                DecodeDelta16(s, C, s.FLength);
-                s.FLength /= 2;
-                s.FLoopStart /= 2;
-                s.FLoopLength /= 2;
-            } else {
-                DecodeDelta8(s, C, s.FLength);
-            }
-            if (s.FChannels == 2) {
-                s.FLength /= 2;
-                s.FLoopStart /= 2;
-                s.FLoopLength /= 2;
-            }
             PrepareEnds(s);
         }
         C.Position = next;

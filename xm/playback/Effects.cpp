@@ -15,9 +15,15 @@ std::int32_t Lo(std::int32_t p) { return p & 15; }
 // Pattern-break rows are written in decimal: D10 is row 10 (high nibble tens, low units).
 std::int32_t BreakRow(std::int32_t p) { return Hi(p) * 10 + Lo(p); }
 
-// The finetune, in 1/128 semitone, that the E5y nibble stands for: the MOD sample-header
-// encoding (0..7 up, 8..15 down, in sixteenths of a semitone).
-std::int32_t FinetuneOfNibble(std::int32_t y) { return y < 8 ? y * 16 : (y - 16) * 16; }
+// The finetune, in 1/128 semitone, that the E5y nibble stands for: in a MOD file the
+// sample-header encoding (0..7 up, 8..15 down), in an XM file y - 8 (E58 is no finetune),
+// in sixteenths of a semitone either way.
+std::int32_t FinetuneOfNibble(std::int32_t y, TMivoXMFormat Format)
+{
+    if (Format == TMivoXMFormat::Xm)
+        return (y - 8) * 16;
+    return y < 8 ? y * 16 : (y - 16) * 16;
+}
 
 // Slides change values that the update clamps only while the channel sounds; a silent
 // channel under a long slide saturates here instead of overflowing.
@@ -178,10 +184,7 @@ void TMivoXMChannel::EffectFirstTick()
         if (p != 0)
             FGlobalVolumeSlide = x - y;
         break;
-    case fx::KeyOff:
-        FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
-        FKeyOff = true;
-        break;
+    case fx::KeyOff: KeyOff(); break;
     case fx::EnvelopePosition:
         FVolumeEnvelope.SetPosition(p);
         FPanningEnvelope.SetPosition(p);
@@ -290,7 +293,7 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     case fx::EGlissando: FGlissando = y != 0; break;
     case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
     case fx::ESetFinetune: {
-        const std::int32_t f = FinetuneOfNibble(y);
+        const std::int32_t f = FinetuneOfNibble(y, m.FFormat);
         FPeriod = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune), f);
         FFinetune = f;
         break;
@@ -308,9 +311,8 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
         Slide(FVolume, -FFineVolumeSlideDown);
         break;
     case fx::EPatternDelay:
-        // The row lasts (y + 1) x speed ticks; the first delay on a row wins.
-        if (m.FRowRepeat == 0)
-            m.FRowRepeat = y;
+        // The row lasts (y + 1) x speed ticks; the last delay on a row, in channel order, decides.
+        m.FRowRepeat = y;
         break;
     case fx::EActiveMacro: FActiveMacro = y; break;
     default: break;
@@ -319,18 +321,25 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
 
 void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
 {
+    // A note cut or delay at a tick the row does not reach at its speed never happens, also
+    // when a pattern delay makes the row longer.
+    const bool reached = y < FModule->FSpeed;
     switch (x) {
     case fx::ERetrigger:
         if (y != 0 && FTick % y == 0)
             Trigger();
         break;
     case fx::ENoteCut:
-        if (FTick == y)
+        if (FTick == y && reached)
             FVolume = 0;
         break;
     case fx::ENoteDelay:
-        if (FTick == y)
+        if (FTick == y && reached) {
             Trigger();
+            // The written volume stands over the default volume the trigger set.
+            if (FVolumeColumn >= 16 && FVolumeColumn <= 80)
+                FVolume = FVolumeColumn - 16;
+        }
         break;
     default: break;
     }

@@ -51,7 +51,8 @@ void TMivoXMChannel::SetSmoothed(std::int32_t& Value, std::int32_t Target, bool 
         FSmoothStart = static_cast<float>(Value);
         FSmoothStep = (static_cast<float>(Target) - FSmoothStart) / static_cast<float>(speed);
     }
-    Value = RoundHalfEven(static_cast<float>(FTick + 1) * FSmoothStep + FSmoothStart);
+    // The two stored values are single precision; the value between them is computed exactly.
+    Value = RoundHalfEven((FTick + 1) * static_cast<double>(FSmoothStep) + static_cast<double>(FSmoothStart));
 }
 
 void TMivoXMChannel::ExecuteMacro(const char* Macro, std::int32_t Value, bool Smooth)

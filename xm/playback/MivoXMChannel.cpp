@@ -80,6 +80,7 @@ void TMivoXMChannel::Update()
     const std::int32_t v = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{FVolume} + FVolumeDelta, 0, 64));
     FPanning = std::clamp(FPanning, 0, 255);
     FVolumeEnvelopeValue = std::clamp(FVolumeEnvelopeValue, 0, 64);
+    FPanningEnvelopeValue = std::clamp(FPanningEnvelopeValue, 0, 64); // a file may store up to 255
     FPeriod = std::clamp(FPeriod, 27, 54784);
 
     std::int32_t f = FFadeout * 4096 / 65536;

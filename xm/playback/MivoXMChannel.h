@@ -32,6 +32,7 @@ public:
     void FirstTick();    // the row's first tick: trigger, volume column, effect
     void OtherTick();    // a later tick of the row
     void Trigger();      // note start from the current cell
+    void KeyOff();       // release the note: envelopes leave their sustain, fade-out starts
     void Update();       // derive the output values of this tick
 
     // Envelopes, fade-out and auto-vibrato, run by Update.

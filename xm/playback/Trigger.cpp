@@ -38,9 +38,7 @@ void TMivoXMChannel::Trigger()
             FNoteNumber = FSample->FRelativeNote + note - 1;
             FFinetune = FSample->FFinetune;
             FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
-            if (portamento && FPeriod != 0) {
-                FNoteNumber = note;
-            } else {
+            if (!portamento || FPeriod == 0) {
                 if (FNoteResetsFilter)
                     FFilterActive = false;
                 FVolumeEnvelope.SetPosition(0);
@@ -60,15 +58,26 @@ void TMivoXMChannel::Trigger()
 
     if (instrumentNumber != 0 && FSample) {
         FActive = true;
-        FVolume = FSample->FVolume;
+        // In a MOD file an instrument number alone sets the volume of the sample it names.
+        const TMivoXMSample* named = FSample;
+        if (m.FFormat == TMivoXMFormat::Mod && note == 0 && FInstrument && FInstrument->FSamples[0])
+            named = FInstrument->FSamples[0].get();
+        FVolume = named->FVolume;
         if (FSample->FHasPanning)
             FPanning = FSample->FPanning;
     }
 
-    if (note == kKeyOffNote) {
-        FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
-        FKeyOff = true;
-    }
+    if (note == kKeyOffNote)
+        KeyOff();
+}
+
+void TMivoXMChannel::KeyOff()
+{
+    FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
+    FKeyOff = true;
+    // Without a volume envelope to fade it out, a key-off ends the note.
+    if (!FVolumeEnvelope.Playable())
+        FVolume = 0;
 }
 
 } // namespace mivoxm
