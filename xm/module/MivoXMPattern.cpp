@@ -1,5 +1,7 @@
 #include "xm/module/MivoXMPattern.h"
 
+#include <algorithm>
+
 namespace mivoxm {
 
 void TMivoXMPattern::Clear()
@@ -10,11 +12,17 @@ void TMivoXMPattern::Clear()
 
 void TMivoXMPattern::SetSize(std::int32_t Rows, std::int32_t Channels)
 {
+    SetSize(Rows, Channels, Rows + 1);
+}
+
+void TMivoXMPattern::SetSize(std::int32_t Rows, std::int32_t Channels, std::int32_t StoredRows)
+{
     FRows = Rows;
     FChannels = static_cast<std::uint8_t>(Channels);
     FNotes = {};
-    if (Rows > 0 && Channels > 0)
-        FNotes.assign(static_cast<std::size_t>(std::int64_t{Rows + 1} * FChannels), TMivoXMPatternNote{});
+    const std::int64_t cellRows = std::min<std::int64_t>(StoredRows, std::int64_t{Rows} + 1);
+    if (Rows > 0 && Channels > 0 && cellRows > 0)
+        FNotes.assign(static_cast<std::size_t>(cellRows * FChannels), TMivoXMPatternNote{});
 }
 
 TMivoXMPatternNote TMivoXMPattern::GetNote(std::int32_t Row, std::int32_t Channel) const

@@ -34,12 +34,16 @@ public:
     void Clear();
     // (Rows + 1) x Channels zeroed cells when both are above 0, none otherwise.
     void SetSize(std::int32_t Rows, std::int32_t Channels);
+    // Rows for the sequencer, but cells only for the first StoredRows of them (at most
+    // Rows + 1): a file's pattern data may describe fewer rows than it declares, and the
+    // rows past the cells read as empty.
+    void SetSize(std::int32_t Rows, std::int32_t Channels, std::int32_t StoredRows);
     // The cell at Row x FChannels + Channel, or an empty cell outside the cells.
     TMivoXMPatternNote GetNote(std::int32_t Row, std::int32_t Channel) const;
     void SetNote(std::int32_t Row, std::int32_t Channel, const TMivoXMPatternNote& Cell);
 
     std::string FName;
-    TMivoXMPatternNotes FNotes;   // row-major, room for FRows + 1 rows
+    TMivoXMPatternNotes FNotes;   // row-major, room for FRows + 1 rows or fewer
     std::int32_t FRows = 0;       // 0 for a pattern never filled
     std::uint8_t FChannels = 0;   // cells per row
 

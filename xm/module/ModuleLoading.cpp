@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace mivoxm {
 
@@ -15,15 +16,19 @@ bool TMivoXMModule::LoadFromMemory(const void* Data, std::int32_t Size)
     Clear();
     TReadCursor cursor{static_cast<const std::uint8_t*>(Data), Data ? std::max<std::int32_t>(Size, 0) : 0, 0};
     std::array<std::uint8_t, 336> header;
-    if (cursor.ReadBytes(header.data(), 336) < 336) {
+    if (cursor.ReadBytes(header.data(), 336) < 336)
+        return false;
+    // The readers size what they hold by the file, but memory may still run out: a load
+    // that cannot get it answers false and leaves the module empty.
+    try {
+        if (std::memcmp(header.data(), "Extended Module: ", 17) == 0 && Word(&header[68]) <= 255 &&
+            Word(&header[72]) <= 255)
+            return ReadXm(*this, cursor, header);
+        return ReadMod(*this, cursor);
+    } catch (const std::bad_alloc&) {
         Clear();
         return false;
     }
-    if (std::memcmp(header.data(), "Extended Module: ", 17) == 0 && Word(&header[68]) <= 255 &&
-        Word(&header[72]) <= 255)
-        return ReadXm(*this, cursor, header);
-    Clear();
-    return ReadMod(*this, cursor);
 }
 
 bool TMivoXMModule::LoadFromMemory(std::span<const std::uint8_t> Data)

@@ -105,26 +105,27 @@ bool TXmReader::ReadPatterns()
         const std::int32_t packed = Word(head + headSize - 2);
         TMivoXMPattern& pattern = *M.FPatterns[static_cast<std::size_t>(p)];
         pattern.Clear();
-        pattern.SetSize(rows, M.FChannelCount);
-        if (packed == 0)
-            continue;
         const std::int64_t end = C.Position + packed;
-        if (rows > 0 && rows <= 256) {
-            for (std::int32_t row = 0; row < rows; ++row)
-                for (std::int32_t ch = 0; ch < M.FChannelCount; ++ch) {
-                    std::uint8_t field[5] = {};
-                    const std::uint8_t b = C.ReadByte();
-                    if (b < 0x80) {
-                        field[0] = b;
-                        C.ReadBytes(field + 1, 4);
-                    } else {
-                        for (int bit = 0; bit < 5; ++bit)
-                            if (b & (1 << bit))
-                                field[bit] = C.ReadByte();
-                    }
-                    pattern.SetNote(row, ch, {field[0], field[1] == 255 ? 0 : field[1], field[2], field[3], field[4]});
+        // Every cell takes at least one byte: the bytes the file holds describe at most this
+        // many rows, and only they get cells (the rest read as empty, as bytes past the file do).
+        const std::int64_t stored = std::min<std::int64_t>(packed, C.Remaining());
+        const bool read = packed > 0 && rows > 0 && rows <= 256 && M.FChannelCount > 0;
+        const std::int64_t storedRows = read ? (stored + M.FChannelCount - 1) / M.FChannelCount : 0;
+        pattern.SetSize(rows, M.FChannelCount, static_cast<std::int32_t>(std::min<std::int64_t>(storedRows, rows)));
+        for (std::int32_t row = 0; row < storedRows && row < rows; ++row)
+            for (std::int32_t ch = 0; ch < M.FChannelCount; ++ch) {
+                std::uint8_t field[5] = {};
+                const std::uint8_t b = C.ReadByte();
+                if (b < 0x80) {
+                    field[0] = b;
+                    C.ReadBytes(field + 1, 4);
+                } else {
+                    for (int bit = 0; bit < 5; ++bit)
+                        if (b & (1 << bit))
+                            field[bit] = C.ReadByte();
                 }
-        }
+                pattern.SetNote(row, ch, {field[0], field[1] == 255 ? 0 : field[1], field[2], field[3], field[4]});
+            }
         C.Position = end;
     }
     return true;
