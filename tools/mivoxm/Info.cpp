@@ -23,7 +23,7 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
     const bool xm = bytes->size() >= 17 && std::string(bytes->begin(), bytes->begin() + 17) == "Extended Module: ";
     int patterns = 0, instruments = 0, samples = 0;
     for (const auto& p : m.FPatterns)
-        patterns += p->FRows > 0 && !p->FNotes.empty();
+        patterns += p->FRows > 0; // rows without stored data read as empty cells
     for (const auto& in : m.FInstruments) {
         if (!in)
             continue;
