@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 PACKAGES_BUILD=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libcli11-dev
-  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri)
+  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libflac-dev)
 PACKAGES_TEST=(xvfb xauth x11-utils xdotool x11-apps imagemagick mesa-utils clang valgrind python3)
 
 # Installs whichever of the given Debian packages are missing (needs root).

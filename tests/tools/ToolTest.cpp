@@ -2,11 +2,13 @@
 #include "tests/support/ModuleBuilder.h"
 #include "tools/mivoxm/Commands.h"
 
+#include <FLAC/stream_decoder.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace mivoxm::tool;
 
@@ -51,6 +53,7 @@ TEST(InfoTool, PrintsTheFacts)
     ASSERT_EQ(Info(path, out, err), 0);
     EXPECT_EQ(out.str(), "format: MOD\ntitle: short\nchannels: 4\npatterns: 2\ninstruments: 31\nsamples: 1\n"
                          "song_length: 2\nrestart: 0\nlinear_slides: no\ninitial_speed: 6\ninitial_tempo: 125\n"
+                         "duration: 0:15.84\n" // 132 rows (a pattern loop plays 4 twice) of 6 ticks of 882 frames
                          "sample 1.0: frames=64 bits=8 channels=1 loop=forward start=0 length=64 volume=50 "
                          "finetune=48 relnote=0\n");
     EXPECT_TRUE(err.str().empty());
@@ -75,7 +78,10 @@ TEST(RenderTool, StopsAtTheSongsEndOrTheLimit)
         int Effect, Parameter;
         const char* Reason;
         double Seconds;
-    } cases[] = {{-1, 0, "end of order list", 100}, {0xB, 0, "position jump", 100}, {0xD, 0x05, "time limit", 1.5}};
+        std::int64_t Frames; // the rows played until one comes again, 6 ticks of 882 frames each
+    } cases[] = {{-1, 0, "end of order list", 100, 132 * 6 * 882},
+                 {0xB, 0, "position jump", 100, (64 + 4 + 4 + 7) * 6 * 882},
+                 {0xD, 0x05, "time limit", 1.5, 66150}};
     for (const Case& c : cases) {
         const std::string in = WriteTemp("render.mod", ShortSong(c.Effect, c.Parameter));
         TRenderOptions options;
@@ -84,11 +90,7 @@ TEST(RenderTool, StopsAtTheSongsEndOrTheLimit)
         std::ostringstream out, err;
         ASSERT_EQ(Render(in, options, out, err), 0) << err.str();
         EXPECT_NE(out.str().find(c.Reason), std::string::npos) << out.str();
-        const std::int64_t frames = WavFrames(options.Output, 2);
-        if (std::string(c.Reason) == "time limit")
-            EXPECT_EQ(frames, 66150);
-        else // the song's rows, within one pass of 256 frames
-            EXPECT_GT(frames, 44100 * 5);
+        EXPECT_EQ(WavFrames(options.Output, 2), c.Frames) << c.Reason;
         std::remove(options.Output.c_str());
     }
 }
@@ -110,5 +112,47 @@ TEST(RenderTool, MonoAndRate)
     EXPECT_EQ(header[22], 1);                                      // channels
     EXPECT_EQ(static_cast<unsigned char>(header[24]) | static_cast<unsigned char>(header[25]) << 8, 22050);
     EXPECT_EQ(WavFrames(options.Output, 1), 22050);
+    std::remove(options.Output.c_str());
+}
+
+TEST(RenderTool, FlacHoldsTheSameSamplesAsTheWav)
+{
+    const std::string in = WriteTemp("flac.mod", ShortSong(-1, 0));
+    TRenderOptions options;
+    options.Seconds = 2;
+    std::ostringstream out, err;
+    options.Output = ::testing::TempDir() + "same.wav";
+    ASSERT_EQ(Render(in, options, out, err), 0);
+    options.Output = ::testing::TempDir() + "same.flac";
+    ASSERT_EQ(Render(in, options, out, err), 0);
+
+    std::ifstream wav(::testing::TempDir() + "same.wav", std::ios::binary);
+    wav.seekg(44);
+    std::vector<std::int16_t> expected(88200 * 2);
+    wav.read(reinterpret_cast<char*>(expected.data()), static_cast<std::streamsize>(expected.size() * 2));
+
+    struct Decoded {
+        std::vector<std::int16_t> Samples;
+        unsigned Rate = 0, Channels = 0;
+    } decoded;
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[],
+                    void* data) {
+        auto& d = *static_cast<Decoded*>(data);
+        d.Rate = frame->header.sample_rate;
+        d.Channels = frame->header.channels;
+        for (unsigned i = 0; i < frame->header.blocksize; ++i)
+            for (unsigned c = 0; c < frame->header.channels; ++c)
+                d.Samples.push_back(static_cast<std::int16_t>(buffer[c][i]));
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+    ASSERT_EQ(FLAC__stream_decoder_init_file(decoder, options.Output.c_str(), write, nullptr, error, &decoded),
+              FLAC__STREAM_DECODER_INIT_STATUS_OK);
+    EXPECT_TRUE(FLAC__stream_decoder_process_until_end_of_stream(decoder));
+    FLAC__stream_decoder_delete(decoder);
+    EXPECT_EQ(decoded.Rate, 44100u);
+    EXPECT_EQ(decoded.Channels, 2u);
+    EXPECT_TRUE(decoded.Samples == expected);
     std::remove(options.Output.c_str());
 }

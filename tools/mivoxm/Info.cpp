@@ -2,6 +2,10 @@
 #include "tools/mivoxm/Commands.h"
 
 #include "xm/module/MivoXMModule.h"
+#include "xm/module/ModuleFacts.h"
+#include "xm/playback/SongEnd.h"
+
+#include <cstdio>
 
 #include <memory>
 #include <ostream>
@@ -20,28 +24,28 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
         return 1;
     }
     const TMivoXMModule& m = *module;
-    const bool xm = bytes->size() >= 17 && std::string(bytes->begin(), bytes->begin() + 17) == "Extended Module: ";
-    int patterns = 0, instruments = 0, samples = 0;
-    for (const auto& p : m.FPatterns)
-        patterns += p->FRows > 0; // rows without stored data read as empty cells
-    for (const auto& in : m.FInstruments) {
-        if (!in)
-            continue;
-        ++instruments;
-        for (const auto& s : in->FSamples)
-            samples += s && s->FLength > 0 && s->FData;
+    const TModuleFacts facts = FactsOf(m);
+    // The song's length at the tool's rate, found by the sequencer alone; three hours at most.
+    constexpr std::int32_t kRate = 44100;
+    const auto frames = FramesToSongEnd(*bytes, kRate, std::int64_t{3} * 3600 * kRate);
+    char duration[32] = "none";
+    if (frames) {
+        const long long hundredths = *frames * 100 / kRate;
+        std::snprintf(duration, sizeof duration, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60,
+                      hundredths % 100);
     }
-    Out << "format: " << (xm ? "XM" : "MOD") << "\n"
+    Out << "format: " << facts.Format << "\n"
         << "title: " << m.FName << "\n"
         << "channels: " << m.FChannelCount << "\n"
-        << "patterns: " << patterns << "\n"
-        << "instruments: " << instruments << "\n"
-        << "samples: " << samples << "\n"
+        << "patterns: " << facts.Patterns << "\n"
+        << "instruments: " << facts.Instruments << "\n"
+        << "samples: " << facts.Samples << "\n"
         << "song_length: " << m.FSongLength << "\n"
         << "restart: " << m.FRestartPosition << "\n"
         << "linear_slides: " << (m.FLinearSlides ? "yes" : "no") << "\n"
         << "initial_speed: " << int{m.FInitialSpeed} << "\n"
-        << "initial_tempo: " << int{m.FInitialTempo} << "\n";
+        << "initial_tempo: " << int{m.FInitialTempo} << "\n"
+        << "duration: " << duration << "\n";
     for (std::size_t i = 1; i < m.FInstruments.size(); ++i) {
         const auto& in = m.FInstruments[i];
         if (!in)

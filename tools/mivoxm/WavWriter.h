@@ -1,6 +1,8 @@
 // Writes 16-bit PCM WAV files.
 #pragma once
 
+#include "tools/mivoxm/AudioWriter.h"
+
 #include <cstdint>
 #include <fstream>
 #include <span>
@@ -9,13 +11,13 @@
 
 namespace mivoxm::tool {
 
-class TWavWriter {
+class TWavWriter final : public IAudioWriter {
 public:
     TWavWriter(const std::string& Path, std::int32_t SampleRate, std::int32_t Channels);
-    bool Ok() const { return static_cast<bool>(FFile); }
-    void Append(std::span<const std::int16_t> Samples);
+    bool Ok() const override { return static_cast<bool>(FFile); }
+    void Append(std::span<const std::int16_t> Samples) override;
     // Writes the sizes into the header; answers whether every write succeeded.
-    bool Finish();
+    bool Finish() override;
 
 private:
     void WriteHeader();

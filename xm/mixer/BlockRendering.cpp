@@ -13,12 +13,17 @@
 
 namespace mivoxm {
 
+std::int32_t TMivoXM::TickLength(std::int32_t SampleRate, std::int32_t Tempo)
+{
+    const auto tempo = static_cast<std::uint32_t>(Tempo == 0 ? 125 : Tempo);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(SampleRate) * 640u / (tempo * 256u));
+}
+
 void TMivoXM::UpdateTickLength()
 {
     if (FModule->FTempo == 0)
         FModule->FTempo = 125;
-    FTickLength = static_cast<std::int32_t>(static_cast<std::uint32_t>(FSampleRate) * 640u /
-                                            (static_cast<std::uint32_t>(FModule->FTempo) * 256u));
+    FTickLength = TickLength(FSampleRate, FModule->FTempo);
     FTickRemaining = FTickLength;
     FModule->FTickSamples = FTickLength;
 }
@@ -62,25 +67,33 @@ void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
 
 void TMivoXM::FillBuffer(std::int16_t* Buffer)
 {
-    // The mixing buffer is all zeros here: it starts so and every conversion clears it.
+    Render(Buffer, FBufferLength);
+}
+
+void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
+{
+    // The mixing buffer is all zeros here: it starts so and every conversion clears what it
+    // converts.
+    FRenderLength = std::clamp(Frames, 0, FBufferLength);
     FMixTarget = FMixBuffer.data();
     std::int32_t done = 0;
-    while (done < FBufferLength) {
+    while (done < FRenderLength) {
         if (FTickRemaining == 0)
             Tick();
         done += MixBlock(done, FTickRemaining);
     }
+    const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
     if (FClipping)
-        ConvertAndClear<true>(FMixBuffer.data(), Buffer, FMixBuffer.size());
+        ConvertAndClear<true>(FMixBuffer.data(), Buffer, samples);
     else
-        ConvertAndClear<false>(FMixBuffer.data(), Buffer, FMixBuffer.size());
+        ConvertAndClear<false>(FMixBuffer.data(), Buffer, samples);
 }
 
 std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
 {
     std::int32_t n = Count;
-    if (std::int64_t{Offset} + Count > FBufferLength)
-        n = std::max(FBufferLength - Offset, 0);
+    if (std::int64_t{Offset} + Count > FRenderLength)
+        n = std::max(FRenderLength - Offset, 0);
     if (n <= 0)
         return 0;
     FTickRemaining -= n;

@@ -13,6 +13,7 @@ TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo
 {
     const std::int32_t rate = SampleRate == 0 ? 44100 : std::clamp(SampleRate, kMinSampleRate, kMaxSampleRate);
     FBufferLength = std::max(BufferLength, 1);
+    FRenderLength = FBufferLength;
     FModule = std::make_unique<TMivoXMModule>(this);
     FModule->FSampleRate = rate;
     FModule->FVolumeRampSamples = rate * 128 / 44100;

@@ -59,6 +59,11 @@ public:
 
     // Renders the next FBufferLength frames (FOutputChannels samples each) into Buffer.
     void FillBuffer(std::int16_t* Buffer);
+    // Renders the next Frames frames, at most FBufferLength: the output does not depend on
+    // how the frames are asked for.
+    void Render(std::int16_t* Buffer, std::int32_t Frames);
+    // Frames of one tick at the given output rate and tempo (0 counts as 125).
+    static std::int32_t TickLength(std::int32_t SampleRate, std::int32_t Tempo);
     std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
     void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
     void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);
@@ -79,6 +84,7 @@ public:
     std::int32_t FDeclickDivisor = 2;
     std::int64_t FFramePosition = 0; // frames rendered since Rewind: where the next tick starts
     std::int32_t FBufferLength = 0;
+    std::int32_t FRenderLength = 0;  // the frames the current Render fills
     std::unique_ptr<TMivoXMModule> FModule;
     std::uint8_t FInterpolation = kWindowedFIR;
     bool FClipping = true;

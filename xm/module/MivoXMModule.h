@@ -19,10 +19,6 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik {
-class TResourceTable;
-}
-
 namespace mivoxm {
 
 class TMivoXM;
@@ -65,7 +61,17 @@ public:
 
     bool LoadFromMemory(const void* Data, std::int32_t Size);
     bool LoadFromMemory(std::span<const std::uint8_t> Data);
-    bool LoadFromResource(const zorvik::TResourceTable& Instance, std::string_view Name, std::string_view ResType);
+    // Loads the resource Name of type ResType from Instance, any table of a program's
+    // embedded files whose Find(Name, ResType) answers an optional span of its bytes; false
+    // (the module untouched) when it has none.
+    template <typename TInstance>
+    bool LoadFromResource(const TInstance& Instance, std::string_view Name, std::string_view ResType)
+    {
+        const auto bytes = Instance.Find(Name, ResType);
+        if (!bytes || bytes->empty())
+            return false;
+        return LoadFromMemory(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    }
 
     // Playback.
     void Reset();

@@ -1,7 +1,6 @@
-// The loading entry points: from memory, or from a resource of the program.
+// The loading entry point: a file's bytes in memory.
 #include "xm/module/MivoXMModule.h"
 
-#include "platform/resources/Resources.h"
 #include "xm/module/ModReader.h"
 #include "xm/module/ReadCursor.h"
 
@@ -38,15 +37,6 @@ bool TMivoXMModule::LoadFromMemory(std::span<const std::uint8_t> Data)
         return false;
     }
     return LoadFromMemory(Data.data(), static_cast<std::int32_t>(Data.size()));
-}
-
-bool TMivoXMModule::LoadFromResource(const zorvik::TResourceTable& Instance, std::string_view Name,
-                                     std::string_view ResType)
-{
-    const auto bytes = Instance.Find(Name, ResType);
-    if (!bytes || bytes->empty())
-        return false;
-    return LoadFromMemory(*bytes);
 }
 
 } // namespace mivoxm

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
+#include <span>
 #include <unordered_set>
+#include <vector>
 
-namespace mivoxm::tool {
+namespace mivoxm {
 
 class TSongEnd final : public IMivoXMRowObserver {
 public:
@@ -18,11 +21,20 @@ public:
     // The frame at which the row that ended the song starts (the engine's frame position
     // when it was told of it): the song is everything before it.
     std::int64_t EndFrame() const { return FEndFrame; }
+    // Plays on as if the song started again at the row that ended it: the next end is the
+    // next return to a row played since.
+    void Restart();
 
 private:
     std::unordered_set<std::uint64_t> FPlayed;
+    std::vector<std::uint64_t> FSinceEnd; // rows from the one that ended the song on
     std::string FReason;
     std::int64_t FEndFrame = 0;
 };
 
-} // namespace mivoxm::tool
+// The frames from the start of the song File to its end at SampleRate, found by running its
+// sequencer alone; nothing when it does not end within Limit frames or does not load.
+std::optional<std::int64_t> FramesToSongEnd(std::span<const std::uint8_t> File, std::int32_t SampleRate,
+                                            std::int64_t Limit);
+
+} // namespace mivoxm

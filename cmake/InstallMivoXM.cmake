@@ -1,0 +1,27 @@
+# Installs the engine as a package: the C header, the shared and static libraries,
+# pkg-config's mivoxm.pc and the CMake package MivoXM.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS mivoxm_shared mivoxm EXPORT MivoXMTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/mivoxm/mivoxm.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mivoxm)
+install(EXPORT MivoXMTargets NAMESPACE MivoXM:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/MivoXMConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/MivoXMConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/MivoXMConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/MivoXMConfig.cmake ${PROJECT_BINARY_DIR}/MivoXMConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM)
+
+# The prefix is known only at install time: the file is written then.
+install(CODE "
+  set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/mivoxm.pc.in\" \"${PROJECT_BINARY_DIR}/mivoxm.pc\" @ONLY)
+  file(INSTALL \"${PROJECT_BINARY_DIR}/mivoxm.pc\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+")

@@ -1,0 +1,23 @@
+#include "xm/module/ModuleFacts.h"
+
+#include "xm/module/MivoXMModule.h"
+
+namespace mivoxm {
+
+TModuleFacts FactsOf(const TMivoXMModule& Module)
+{
+    TModuleFacts facts;
+    facts.Format = Module.FFormat == TMivoXMFormat::Mod ? "MOD" : Module.FFormat == TMivoXMFormat::Xm ? "XM" : "";
+    for (const auto& p : Module.FPatterns)
+        facts.Patterns += p->FRows > 0; // rows without stored data read as empty cells
+    for (const auto& in : Module.FInstruments) {
+        if (!in)
+            continue;
+        ++facts.Instruments;
+        for (const auto& s : in->FSamples)
+            facts.Samples += s && s->FLength > 0 && s->FData;
+    }
+    return facts;
+}
+
+} // namespace mivoxm
