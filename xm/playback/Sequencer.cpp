@@ -70,11 +70,14 @@ void TMivoXMModule::Tick()
         FJumpPending = false;
         FJumpIsLoop = false;
         FArrival = FNextArrival;
-        FSilent = !FindPlayableRow();
-        if (FSilent) {
+        // No row to play now means none later: the order list and the patterns do not change
+        // while the song plays. The search is not repeated on every tick of a silent song.
+        if (!FSilent && !FindPlayableRow()) {
+            FSilent = true;
             for (std::int32_t c = 0; c < played; ++c)
                 FChannels[static_cast<std::size_t>(c)]->Reset();
-        } else {
+        }
+        if (!FSilent) {
             FPlayedOrder = FOrder;
             FPlayedRow = FRow;
             if (FRowObserver)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A program outside the repository against the installed library: install the build into a
+# temporary prefix, compile examples/render_wav.c with pkg-config alone, and check that it
+# writes the same file as `mivoxm render`.
+# Usage: consumer.sh BUILD_DIR SOURCE_DIR MODULE
+set -euo pipefail
+build="$1"; source="$2"; module="$3"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+for f in include/mivoxm/mivoxm.h lib/libmivoxm.a lib/libmivoxm.so.1 lib/cmake/MivoXM/MivoXMConfig.cmake bin/mivoxm; do
+  [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+[ "$(pkg-config --modversion mivoxm)" = "1.0.0" ] || { echo "pkg-config: wrong version"; exit 1; }
+cc -std=c99 -Wall -Wextra -pedantic -Werror "$source/examples/render_wav.c" $(pkg-config --cflags --libs mivoxm) \
+  -o "$prefix/render_wav"
+LD_LIBRARY_PATH="$prefix/lib" "$prefix/render_wav" "$module" "$prefix/example.wav"
+"$prefix/bin/mivoxm" render "$module" -o "$prefix/tool.wav" --seconds 86400 >/dev/null
+cmp "$prefix/example.wav" "$prefix/tool.wav"
+
+# The same program through CMake's find_package(MivoXM).
+mkdir -p "$prefix/project"
+cat >"$prefix/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(consumer C)
+find_package(MivoXM 1.0 REQUIRED)
+add_executable(render_wav "$source/examples/render_wav.c")
+target_link_libraries(render_wav PRIVATE MivoXM::mivoxm)
+CMAKE
+cmake -S "$prefix/project" -B "$prefix/project/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$prefix/project/build" >/dev/null
+"$prefix/project/build/render_wav" "$module" "$prefix/cmake.wav" >/dev/null
+cmp "$prefix/cmake.wav" "$prefix/tool.wav"
+echo "the installed library renders what mivoxm render renders"
