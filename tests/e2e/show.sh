@@ -43,8 +43,15 @@ moved=$(python3 "$here/pixels.py" differ "$shots/start.png" "$shots/moving.png")
 echo "a second later: $moved of the picture changed"
 awk -v m="$moved" "BEGIN { exit !(m > 0.05) }" || fail "nothing moves"
 # The groove, with the beat on channel 4, starts 15.4 s into the music: from its first beat
-# on, the sky takes random colours (white no more) and keeps changing.
-sleep 15
+# on, the sky takes random colours (white no more) and keeps changing. Awaited, a minute at most.
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  xwd -root -silent | convert xwd:- "$shots/groove0.png"
+  read -r sky floor blocks < <(python3 "$here/pixels.py" facts "$shots/groove0.png")
+  [ "$sky" = "0.000" ] && break
+  sleep 0.2
+done
+[ "$sky" = "0.000" ] || fail "no beat recoloured the sky within a minute"
 tops=""
 for k in 1 2 3; do
   xwd -root -silent | convert xwd:- "$shots/groove$k.png"

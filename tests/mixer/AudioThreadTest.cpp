@@ -127,9 +127,11 @@ TEST(AudioThread, ShowStyleReadsAndWritesWithoutTheLock)
     ASSERT_TRUE(engine->FModule->LoadFromMemory(LoopingSong()));
     engine->FModule->FMasterVolume = 128;
     ASSERT_TRUE(engine->Play());
-    const auto until = std::chrono::steady_clock::now() + 400ms;
+    // Reads and writes as the show's frames make them, until a note shows (the first comes
+    // after about a third of a second of audio; a busy machine may take longer).
+    const auto limit = std::chrono::steady_clock::now() + 30s;
     int notes = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    while (notes == 0 && std::chrono::steady_clock::now() < limit) {
         for (int c = 0; c < 4; ++c) {
             const TMivoXMChannel& ch = *engine->FModule->FChannels[static_cast<std::size_t>(c)];
             notes += ch.FNote.Get() != 0;

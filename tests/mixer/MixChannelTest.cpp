@@ -129,6 +129,7 @@ TEST(MixChannel, LoopBoundaries)
         {"forward wraps", false, false, 8 * kOneFrame + kOneFrame / 4, 4 * kOneFrame + kOneFrame / 4, false},
         {"ping-pong reflects at the end", true, false, 8 * kOneFrame + kOneFrame / 4, 7 * kOneFrame + 3 * kOneFrame / 4, true},
         {"ping-pong reflects at the start", true, true, 3 * kOneFrame + 3 * kOneFrame / 4, 4 * kOneFrame + kOneFrame / 4, false},
+        {"ping-pong reflected past the loop's middle restarts at its start", true, true, kOneFrame / 2, 4 * kOneFrame, false},
     };
     for (const Case& c : cases) {
         Voice v(std::vector<std::int32_t>(12, 100), kOneFrame / 16); // slow: the stretch stays near the boundary

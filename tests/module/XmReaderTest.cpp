@@ -277,3 +277,27 @@ TEST(XmReader, DeclaredSampleLengthsGetOnlyWhatTheFileHolds)
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FData, nullptr);
 }
+
+TEST(XmReader, SampleHeaderFieldsReachTheTriggeredNote)
+{
+    // Volume 40, panning 200, relative note +12, finetune -16: C-4 plays as C-5 with the
+    // linear period 7680 - 64 x 60 - (-16) / 2 = 3848.
+    XmBuilder b = Simple();
+    XmSample& s = b.Instruments[0].Samples[0];
+    s.Volume = 40;
+    s.Panning = 200;
+    s.RelativeNote = 12;
+    s.Finetune = -16;
+    b.Cell(0, 0, 0) = {49, 1, 0, 0, 0};
+    auto m = Load(b.Build());
+    ASSERT_TRUE(m->FLoaded);
+    m->FSampleRate = 44100;
+    m->Reset();
+    m->Tick();
+    const TMivoXMChannel& c = *m->FChannels[0];
+    EXPECT_EQ(c.FVolume, 40);
+    EXPECT_EQ(c.FPanning, 200);
+    EXPECT_EQ(c.FNoteNumber, 60);
+    EXPECT_EQ(c.FFinetune, -16);
+    EXPECT_EQ(c.FPeriod, 3848);
+}

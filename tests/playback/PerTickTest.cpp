@@ -1,5 +1,6 @@
-// Corner cases that real songs rely on, each a small song and the values one channel shows
-// on every tick.
+// Effects, and corner cases that real songs rely on: each a small song and the values one
+// channel shows on every tick. The expected values are worked out by hand: at C-4 with linear
+// slides the period is 7680 - 64 x 48 = 4608, and one unit of a slide moves it by 4.
 #include "tests/support/Song.h"
 #include "xm/playback/MivoXMEffects.h"
 
@@ -22,6 +23,80 @@ struct Case {
 
 int Volume(TMivoXMChannel& c) { return c.FVolume; }
 int Active(TMivoXMChannel& c) { return c.FActive ? 1 : 0; }
+int Period(TMivoXMChannel& c) { return c.FPeriod; }
+
+// Note C-4 of instrument 1 with the effect on row 0.
+std::function<void(Song&)> NoteWith(int Effect, int Parameter, int VolumeColumn = 0)
+{
+    return [=](Song& s) {
+        s.Instrument(1);
+        s.Set(0, 0, 0, {49, 1, VolumeColumn, Effect, Parameter});
+    };
+}
+
+// An instrument whose volume envelope falls from 64 to 0 over 10 ticks, holding at its
+// first point until key-off, and fading out by 8192 a tick after it.
+TMivoXMInstrument& Enveloped(Song& s)
+{
+    TMivoXMInstrument& in = s.Instrument(1);
+    TMivoXMEnvelope& e = in.FVolumeEnvelope;
+    e.FEnabled = true;
+    e.FCount = 2;
+    e.FPoints[0] = {0, 64};
+    e.FPoints[1] = {10, 0};
+    in.FFadeout = 4096;
+    return in;
+}
+
+std::vector<Case> EffectCases()
+{
+    return {
+        {"1xx slides the period down from the second tick", NoteWith(fx::PortamentoUp, 2), Period, {4608, 4600, 4592, 4584}},
+        {"2xx slides it up", NoteWith(fx::PortamentoDown, 2), Period, {4608, 4616, 4624, 4632}},
+        {"E1y once, on the first tick", NoteWith(fx::Extended, 0x12), Period, {4600, 4600, 4600, 4600}},
+        {"E2y likewise up", NoteWith(fx::Extended, 0x22), Period, {4616, 4616, 4616, 4616}},
+        {"X1y by y, not 4y", NoteWith(fx::ExtraFine, 0x12), Period, {4606, 4606, 4606, 4606}},
+        {"X2y likewise up", NoteWith(fx::ExtraFine, 0x22), Period, {4610, 4610, 4610, 4610}},
+        {"Axy down by y", NoteWith(fx::VolumeSlide, 0x02), Volume, {64, 62, 60, 58}},
+        {"Axy up by x", NoteWith(fx::VolumeSlide, 0x20, 0x30), Volume, {32, 34, 36, 38}},
+        {"5xy slides the volume", NoteWith(fx::TonePortamentoVolumeSlide, 0x02), Volume, {64, 62, 60, 58}},
+        {"6xy slides the volume", NoteWith(fx::VibratoVolumeSlide, 0x20, 0x30), Volume, {32, 34, 36, 38}},
+        {"Gxx sets the global volume in the final volume (4096 x 32/64 x master 128/256)",
+         NoteWith(fx::GlobalVolume, 0x20), [](TMivoXMChannel& c) { return c.FFinalVolume; }, {1024, 1024, 1024, 1024}},
+        {"Hxy slides the global volume", NoteWith(fx::GlobalVolumeSlide, 0x04),
+         [](TMivoXMChannel& c) { return c.FModule->FGlobalVolume; }, {64, 60, 56, 52}},
+        {"volume column: pan slide left from the second tick", NoteWith(0, 0, 0xD2),
+         [](TMivoXMChannel& c) { return c.FPanning; }, {128, 126, 124, 122}},
+        {"volume column: pan slide right", NoteWith(0, 0, 0xE2), [](TMivoXMChannel& c) { return c.FPanning; },
+         {128, 130, 132, 134}},
+        {"Kxx releases the envelope: the fade-out runs",
+         [](Song& s) {
+             Enveloped(s).FVolumeEnvelope.FSustain = true;
+             s.Set(0, 0, 0, {49, 1, 0, fx::KeyOff, 0});
+         },
+         [](TMivoXMChannel& c) { return c.FFadeout; }, {57344, 49152, 40960, 32768}},
+        {"Lxx moves the envelope to tick 5 (64 - 64 x 5/10 = 32, then on)",
+         [](Song& s) {
+             Enveloped(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::EnvelopePosition, 5});
+         },
+         [](TMivoXMChannel& c) { return c.FVolumeEnvelopeValue; }, {32, 26, 20, 13}},
+        {"E3y glissando: a tone portamento moves a semitone (64) a tick at most",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::Extended, 0x31});
+             s.Set(0, 1, 0, {53, 0, 0, fx::TonePortamento, 0x20});
+         },
+         Period, {4608, 4608, 4608, 4608, 4608, 4544, 4480, 4416}},
+        {"without glissando it slides 4 x 0x20 a tick to the target 4352",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {53, 0, 0, fx::TonePortamento, 0x20});
+         },
+         Period, {4608, 4608, 4608, 4608, 4608, 4480, 4352, 4352}},
+    };
+}
 
 std::vector<Case> Cases()
 {
@@ -89,11 +164,9 @@ std::vector<Case> Cases()
     };
 }
 
-} // namespace
-
-TEST(CornerCases, PerTickValues)
+void RunTable(const std::vector<Case>& Cases)
 {
-    for (const Case& c : Cases()) {
+    for (const Case& c : Cases) {
         Song s(2);
         s.M().FInitialSpeed = 4;
         c.Setup(s);
@@ -105,6 +178,18 @@ TEST(CornerCases, PerTickValues)
         }
         EXPECT_EQ(seen, c.Expected) << c.What;
     }
+}
+
+} // namespace
+
+TEST(Effects, PerTickValues)
+{
+    RunTable(EffectCases());
+}
+
+TEST(CornerCases, PerTickValues)
+{
+    RunTable(Cases());
 }
 
 TEST(CornerCases, FinetuneEffectByFormat)
