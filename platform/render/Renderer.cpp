@@ -88,6 +88,9 @@ void MultiplyWorldMatrix(const TSceneObject* o)
 void SilhouetteEdges(TVector3 Eye)
 {
     const double e[3] = {Eye.X, Eye.Y, Eye.Z};
+    // From inside the box every face is turned away and there is no silhouette: all twelve
+    // edges show, as the back faces drawn as lines would show them.
+    const bool inside = std::abs(e[0]) < 0.5 && std::abs(e[1]) < 0.5 && std::abs(e[2]) < 0.5;
     glBegin(GL_LINES);
     // An edge runs along one axis at fixed signs of the other two: it joins the face of
     // axis a on side sa and the face of axis b on side sb.
@@ -97,7 +100,7 @@ void SilhouetteEdges(TVector3 Eye)
             for (int sb = 0; sb < 2; ++sb) {
                 const bool awayA = sa ? e[a] < 0.5 : e[a] > -0.5;
                 const bool awayB = sb ? e[b] < 0.5 : e[b] > -0.5;
-                if (awayA == awayB)
+                if (awayA == awayB && !inside)
                     continue;
                 double p[3], q[3];
                 p[axis] = -0.5, q[axis] = 0.5;

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -160,6 +161,82 @@ TEST_F(MirrorTest, NothingOfTheFloorShowsFromBelowIt)
     EXPECT_EQ(other, 0u) << "no floor colour, no reflection";
     for (std::size_t i = 0; i < std::size_t{W} * H; ++i)
         ASSERT_TRUE(IsWhite(nothing, i));
+}
+
+TEST_F(MirrorTest, ReflectionShowsTheBoxesNearFacesLit)
+{
+    // A lit red box reflected, the light beside the camera: the reflection must show the
+    // faces turned toward the viewer, lit, as the box itself does. With back faces culled in
+    // the mirrored pass (where the mirror turns every face's winding) the far faces would
+    // show instead, turned away from the light: dark.
+    TMirrorScene s(10);
+    auto& light = s.Scene.Root.AddChild<TLightSource>("Light");
+    light.Position = {-12, 0, 10};
+    s.AddBox(s.Reflect);
+    auto& box = static_cast<TCube&>(*s.Reflect.Children().back());
+    box.Material.Own.NoLighting = false;
+    box.Material.Own.FrontAmbient = {0, 0, 0, 1};
+    const TPicture withBox = s.Draw();
+    const TPicture floorOnly = TMirrorScene(10).Draw();
+    std::size_t reflected = 0, reddest = 0;
+    for (std::size_t i = 0; i < std::size_t{W} * H; ++i) {
+        if (IsWhite(floorOnly, i) || !Differs(withBox, floorOnly, i))
+            continue; // not the floor, or nothing reflected there
+        ++reflected;
+        reddest = std::max<std::size_t>(reddest, withBox[3 * i]);
+    }
+    ASSERT_GT(reflected, 50u);
+    // The floor lets a tenth of the reflection through: about 24 of 255 where the reflected
+    // face is lit (red near 240), about 7 where a face turned away shows.
+    EXPECT_GE(reddest, 16u) << "the reflection shows faces turned away from the light";
+}
+
+// A box with a green outline, seen over one of its corners: the lines lie on the box's
+// outer contour, none across its faces. Inside the box, all twelve edges show.
+TEST_F(MirrorTest, OutlineDrawsTheSilhouetteOnly)
+{
+    TOutlineShader outline;
+    outline.LineColor = {0, 1, 0, 1};
+    outline.LineSmooth = false;
+    outline.LineWidth = 1;
+    auto draw = [&](TVector3 Eye, bool Outlined) {
+        TMirrorScene s(0.001); // a floor too small to see
+        s.AddBox(s.Beside);
+        auto& box = static_cast<TCube&>(*s.Beside.Children().back());
+        box.Material.Own.FrontDiffuse = {1, 0, 0, 1};
+        box.Material.Own.Shader = Outlined ? &outline : nullptr;
+        s.Camera.Position = Eye;
+        const TVector3 d = Normalised(box.Position - Eye);
+        s.Camera.SetFrame(d, Normalised(Cross(Cross(d, {0, 0, 1}), d)));
+        return s.Draw();
+    };
+    auto green = [](const TPicture& p, std::size_t i) { return p[3 * i] < 80 && p[3 * i + 1] > 200 && p[3 * i + 2] < 80; };
+
+    const TVector3 corner{2, -8, 9}; // above and in front of the box at (11, 0, 2)
+    const TPicture plain = draw(corner, false), lined = draw(corner, true);
+    std::size_t lines = 0, inside = 0;
+    for (int y = 2; y < H - 2; ++y)
+        for (int x = 2; x < W - 2; ++x) {
+            const auto i = static_cast<std::size_t>(y * W + x);
+            if (!green(lined, i))
+                continue;
+            ++lines;
+            // On the contour: some pixel two steps away is not the box.
+            bool nearOutside = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    nearOutside |= IsWhite(plain, static_cast<std::size_t>((y + dy) * W + x + dx));
+            inside += !nearOutside;
+        }
+    EXPECT_GT(lines, 100u) << "the outline is drawn";
+    EXPECT_EQ(inside, 0u) << "outline pixels across the box's faces";
+
+    // From inside the box every face is turned away: its twelve edges are the outline.
+    const TPicture within = draw({11.5, 0.5, 2.5}, true);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < std::size_t{W} * H; ++i)
+        seen += green(within, i);
+    EXPECT_GT(seen, 100u) << "no outline seen from inside the box";
 }
 
 } // namespace
