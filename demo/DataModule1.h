@@ -7,7 +7,7 @@
 // FInstrumentNumber of channels 0..3 without the engine's lock (they are atomic).
 #pragma once
 
-#include "demo/ShowPlatform.h"
+#include "platform/app/PlatformInterfaces.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/BitmapFont.h"
 #include "platform/scene/SceneObject.h"

@@ -3,7 +3,7 @@
 // a frame whenever the frame clock steps), and the error box.
 #pragma once
 
-#include "demo/ShowPlatform.h"
+#include "platform/app/PlatformInterfaces.h"
 #include "platform/app/AsyncTimer.h"
 #include "platform/app/Cadencer.h"
 #include "platform/app/FullScreenViewer.h"

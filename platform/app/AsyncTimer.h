@@ -4,7 +4,7 @@
 // if that came later.
 #pragma once
 
-#include "demo/ShowPlatform.h"
+#include "platform/app/PlatformInterfaces.h"
 
 #include <chrono>
 #include <condition_variable>

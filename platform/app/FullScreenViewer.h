@@ -4,7 +4,7 @@
 // depth and stencil, waiting for the vertical retrace where the driver allows.
 #pragma once
 
-#include "demo/ShowPlatform.h"
+#include "platform/app/PlatformInterfaces.h"
 #include "platform/app/DisplayMode.h"
 #include "platform/render/Renderer.h"
 

@@ -4,7 +4,7 @@
 
 #include "tests/support/ModuleBuilder.h"
 #include "xm/mixer/MivoXM.h"
-#include "xm/playback/SongEnd.h"
+#include "xm/mixer/SongEnd.h"
 
 #include <gtest/gtest.h>
 

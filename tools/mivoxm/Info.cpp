@@ -3,7 +3,7 @@
 
 #include "xm/module/MivoXMModule.h"
 #include "xm/module/ModuleFacts.h"
-#include "xm/playback/SongEnd.h"
+#include "xm/mixer/SongEnd.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "xm/mixer/MivoXM.h"
 #include "xm/module/ModuleFacts.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/SongEnd.h"
+#include "xm/mixer/SongEnd.h"
 
 #include <algorithm>
 #include <fstream>

@@ -25,6 +25,7 @@ TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo
     FWindowedFIR = std::make_unique<TMivoXMWindowedFIR>();
     FSampleRate = rate;
     FOutputChannels = Stereo ? 2 : 1;
+    FModule->FOutputChannels = FOutputChannels;
     Clear();
     FBufferBytes = FOutputChannels * FBufferLength * 2;
     FMixBuffer.resize(static_cast<std::size_t>(FBufferLength) * static_cast<std::size_t>(FOutputChannels));

@@ -1,6 +1,5 @@
 #include "xm/module/MivoXMModule.h"
 
-#include "xm/mixer/MivoXM.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -83,11 +82,6 @@ std::string_view TMivoXMModule::Macro(std::int32_t Slot) const
         return {};
     const char* slot = FMidiConfig.data() + Slot * kMacroChars;
     return {slot, static_cast<std::size_t>(std::find(slot, slot + kMacroChars, '\0') - slot)};
-}
-
-std::int32_t TMivoXMModule::OutputChannels() const
-{
-    return FEngine ? FEngine->FOutputChannels : 2;
 }
 
 } // namespace mivoxm

@@ -80,7 +80,7 @@ public:
     std::int32_t PeriodToNote(std::int32_t Period, std::int32_t Finetune) const;
     std::int32_t PeriodToFrequency(std::int32_t Period, std::int32_t Delta) const;
     std::int32_t CutoffToFrequency(std::int32_t Cutoff, std::int32_t Modifier) const;
-    std::int32_t OutputChannels() const; // the engine's, or 2 without an engine
+    std::int32_t OutputChannels() const { return FOutputChannels; }
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
@@ -113,7 +113,8 @@ public:
     std::int32_t FJumpRow = 0;
     bool FJumpPending = false;
     bool FJumpIsLoop = false;        // the pending jump is a pattern loop's (not a B or D)
-    std::int32_t FSampleRate = 0;
+    std::int32_t FSampleRate = 0;     // told by the engine, like the output channels
+    std::int32_t FOutputChannels = 2; // 1 or 2
     std::int32_t FOrder = 0;
     std::int32_t FRow = 0;
     std::uint8_t FPattern = 0;

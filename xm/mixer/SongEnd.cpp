@@ -1,4 +1,4 @@
-#include "xm/playback/SongEnd.h"
+#include "xm/mixer/SongEnd.h"
 
 #include "xm/mixer/MivoXM.h"
 
