@@ -4,6 +4,8 @@
 #include "platform/app/Application.h"
 #include "xm/mixer/MivoXM.h"
 
+#include <cstdio>
+
 const zorvik::TResourceTable& ProgramResources();
 
 int main()
@@ -26,7 +28,11 @@ int main()
     application.OnClick = [&] { DataModule1.GLFullScreenViewer1Click(); };
     application.OnFrameDrawn = [&] { viewer.Render(DataModule1.GLScene1, *DataModule1.GLCamera1, DataModule1.BackgroundColor); };
 
-    DataModule1.DataModuleCreate(application, viewer, timer);
+    const bool shown = DataModule1.DataModuleCreate(application, viewer, timer);
     demo::MusicEngine.reset(); // when activation failed, the music played until the error box closed
+    if (!shown) {
+        std::fprintf(stderr, "zorvik: the full-screen view could not be activated: %s\n", viewer.Failure().c_str());
+        return 1;
+    }
     return 0;
 }

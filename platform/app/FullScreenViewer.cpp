@@ -78,10 +78,14 @@ bool TFullScreenViewer::Activate()
 {
     if (FActive)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    FFailure.clear();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        FFailure = SDL_GetError();
         return false;
+    }
     KeepFreedFrameMemory();
     if (!FModeSwitch.Enter(*FDisplay, FWidth, FHeight, 4)) {
+        FFailure = "no display mode of " + std::to_string(FWidth) + " x " + std::to_string(FHeight) + " with 32 bits a pixel";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -95,6 +99,7 @@ bool TFullScreenViewer::Activate()
     FWindow = SDL_CreateWindow(FTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, FWidth, FHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | fullscreen);
     if (!FWindow) {
+        FFailure = SDL_GetError();
         FModeSwitch.Leave(*FDisplay);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -105,6 +110,7 @@ bool TFullScreenViewer::Activate()
     }
     FContext = SDL_GL_CreateContext(FWindow);
     if (!FContext) {
+        FFailure = SDL_GetError();
         SDL_DestroyWindow(FWindow);
         FWindow = nullptr;
         FModeSwitch.Leave(*FDisplay);

@@ -24,6 +24,8 @@ public:
     bool Activate() override;
     void Deactivate() override;
     bool Active() const override { return FActive; }
+    // Why the last Activate failed (SDL's words), or empty.
+    const std::string& Failure() const { return FFailure; }
 
     // Draws the scene from the camera and presents it.
     void Render(const TScene& Scene, const TCamera& Camera, TColor Background);
@@ -32,6 +34,7 @@ public:
 
 private:
     std::string FTitle;
+    std::string FFailure;
     int FWidth, FHeight;
     bool FActive = false;
     SDL_Window* FWindow = nullptr;

@@ -1,4 +1,5 @@
 // Wave output on SDL2 audio; the silent substitute when no device opens.
+#include "platform/audio/FallbackWaveOut.h"
 #include "platform/audio/QueuedWaveOut.h"
 
 #include <SDL.h>
@@ -14,26 +15,11 @@ public:
 
     int Open(const mivoxm::TWaveFormat& Format) override
     {
-        if (OpenDevice(Format) || OpenWithDummyDriver(Format))
-            return kOk;
-        // No sound device at all: keep the music's timing without sound.
-        FSilent = CreateSilentWaveOut();
-        return FSilent->Open(Format);
+        return OpenDevice(Format) || OpenWithDummyDriver(Format) ? kOk : kFailed;
     }
-
-    int Write(mivoxm::TWaveHeader& Header) override { return FSilent ? FSilent->Write(Header) : TQueuedWaveOut::Write(Header); }
-    int Unprepare(mivoxm::TWaveHeader& Header) override
-    {
-        return FSilent ? FSilent->Unprepare(Header) : TQueuedWaveOut::Unprepare(Header);
-    }
-    int Reset() override { return FSilent ? FSilent->Reset() : TQueuedWaveOut::Reset(); }
 
     int Close() override
     {
-        if (FSilent) {
-            FSilent->Close();
-            FSilent.reset();
-        }
         if (FDevice != 0) {
             SDL_CloseAudioDevice(FDevice);
             FDevice = 0;
@@ -85,14 +71,14 @@ private:
 
     SDL_AudioDeviceID FDevice = 0;
     bool FInitialised = false;
-    std::unique_ptr<mivoxm::IWaveOut> FSilent;
 };
 
 } // namespace
 
 std::unique_ptr<mivoxm::IWaveOut> CreateWaveOut()
 {
-    return std::make_unique<TSdlWaveOut>();
+    // No sound device at all: the silent substitute keeps the music's timing without sound.
+    return std::make_unique<TFallbackWaveOut>(std::make_unique<TSdlWaveOut>(), CreateSilentWaveOut());
 }
 
 } // namespace zorvik

@@ -2,6 +2,8 @@
 // silent substitute.
 #include "platform/audio/QueuedWaveOut.h"
 #include "tests/support/ModuleBuilder.h"
+#include "platform/audio/FallbackWaveOut.h"
+#include "tests/support/EngineAccess.h"
 #include "xm/mixer/MivoXM.h"
 #include "xm/playback/MivoXMChannel.h"
 
@@ -20,11 +22,16 @@ namespace {
 // A device whose buffers become done only when the test says so.
 class TScriptedWaveOut final : public IWaveOut {
 public:
-    int Open(const TWaveFormat&) override { return kOk; }
+    explicit TScriptedWaveOut(int Failures = 0, bool Opens = true) : FailWrites(Failures), Opens(Opens) {}
+    int Open(const TWaveFormat&) override { return Opens ? kOk : kFailed; }
     int Prepare(TWaveHeader&) override { return kOk; }
     int Write(TWaveHeader& h) override
     {
         std::lock_guard lock(Mutex);
+        if (FailWrites > 0) {
+            --FailWrites;
+            return kFailed;
+        }
         Written.push_back(&h);
         return kOk;
     }
@@ -45,6 +52,8 @@ public:
     }
     std::mutex Mutex;
     std::vector<TWaveHeader*> Written;
+    int FailWrites;
+    bool Opens;
 };
 
 testing_support::Bytes LoopingSong()
@@ -80,17 +89,44 @@ TEST(AudioThread, RefillsInRingOrderAndStopsAtABufferStillPlaying)
     ASSERT_TRUE(engine->Play());
     ASSERT_TRUE(WaitFor([&] { return d.Count() == 4; }));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(d.Written[static_cast<std::size_t>(i)], &engine->FHeaders[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(d.Written[static_cast<std::size_t>(i)], &TMivoXMTestAccess::Header(*engine, i));
 
-    engine->FHeaders[1].Flags |= TWaveHeader::kDone; // buffer 0 still plays: nothing is refilled
+    TMivoXMTestAccess::Header(*engine, 1).Flags |= TWaveHeader::kDone; // buffer 0 still plays: nothing is refilled
     std::this_thread::sleep_for(3 * TMivoXM::kPollInterval);
     EXPECT_EQ(d.Count(), 4u);
 
-    engine->FHeaders[0].Flags |= TWaveHeader::kDone;
+    TMivoXMTestAccess::Header(*engine, 0).Flags |= TWaveHeader::kDone;
     ASSERT_TRUE(WaitFor([&] { return d.Count() == 6; }));
-    EXPECT_EQ(d.Written[4], &engine->FHeaders[0]);
-    EXPECT_EQ(d.Written[5], &engine->FHeaders[1]);
+    EXPECT_EQ(d.Written[4], &TMivoXMTestAccess::Header(*engine, 0));
+    EXPECT_EQ(d.Written[5], &TMivoXMTestAccess::Header(*engine, 1));
     engine.reset(); // destroyed while playing
+}
+
+TEST(AudioThread, AWriteTheDeviceRefusesIsTriedAgain)
+{
+    auto device = std::make_unique<TScriptedWaveOut>(2);
+    TScriptedWaveOut& d = *device;
+    auto engine = std::make_unique<TMivoXM>(44100, 512, true, std::move(device));
+    ASSERT_TRUE(engine->FModule->LoadFromMemory(LoopingSong()));
+    ASSERT_TRUE(engine->Play());
+    ASSERT_TRUE(WaitFor([&] { return d.Count() == 4; })) << "a refused buffer was never filled again";
+    EXPECT_EQ(d.Written[0], &TMivoXMTestAccess::Header(*engine, 0));
+}
+
+TEST(AudioThread, FallbackDeviceTakesOverWhenTheFirstDoesNotOpen)
+{
+    for (bool firstOpens : {true, false}) {
+        auto first = std::make_unique<TScriptedWaveOut>(0, firstOpens);
+        auto second = std::make_unique<TScriptedWaveOut>();
+        TScriptedWaveOut &a = *first, &b = *second;
+        zorvik::TFallbackWaveOut device(std::move(first), std::move(second));
+        ASSERT_EQ(device.Open({44100, 2, 16}), IWaveOut::kOk);
+        EXPECT_EQ(device.FellBack(), !firstOpens);
+        TWaveHeader h;
+        device.Write(h);
+        EXPECT_EQ(a.Count(), firstOpens ? 1u : 0u);
+        EXPECT_EQ(b.Count(), firstOpens ? 0u : 1u);
+    }
 }
 
 TEST(AudioThread, DestroyWithoutPlayReturnsPromptly)

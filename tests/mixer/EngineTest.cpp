@@ -1,4 +1,5 @@
 #include "tests/support/Song.h"
+#include "tests/support/EngineAccess.h"
 #include "xm/mixer/MivoXM.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(Engine, TickLength)
         e.UpdateTickLength();
         EXPECT_EQ(e.FTickLength, frames);
         EXPECT_EQ(e.FModule->FTickSamples, frames);
-        EXPECT_EQ(e.FTickRemaining, frames);
+        EXPECT_EQ(TMivoXMTestAccess::TickRemaining(e), frames);
     }
     e.FModule->FTempo = 0;
     e.UpdateTickLength();
@@ -68,10 +69,10 @@ TEST(BlockRendering, TicksAtExactFramesAcrossBuffers)
     std::vector<std::int16_t> out(4096);
     e.FillBuffer(out.data());
     EXPECT_EQ(rows.Rows, 3); // before frames 0, 882 and 1764
-    EXPECT_EQ(e.FTickRemaining, 598);
+    EXPECT_EQ(TMivoXMTestAccess::TickRemaining(e), 598);
     e.FillBuffer(out.data());
     EXPECT_EQ(rows.Rows, 5); // before frames 598 and 1480
-    EXPECT_EQ(e.FTickRemaining, 314);
+    EXPECT_EQ(TMivoXMTestAccess::TickRemaining(e), 314);
 }
 
 TEST(BlockRendering, ConversionClipsOrWraps)
@@ -99,10 +100,10 @@ TEST(BlockRendering, ClickRemovalDecays)
 {
     TMivoXM e(44100, 4096, false);
     e.Rewind();
-    e.FMixTarget = e.FMixBuffer.data();
+    TMivoXMTestAccess::StartMixing(e);
     std::fill(e.FMixBuffer.begin(), e.FMixBuffer.end(), 0);
     e.FModule->FDeclickLeft = 1000;
-    e.ApplyDeclick(0, 4096);
+    TMivoXMTestAccess::ApplyDeclick(e, 0, 4096);
     EXPECT_EQ(e.FMixBuffer[0], 1000);
     EXPECT_EQ(e.FMixBuffer[1], 997);
     EXPECT_EQ(e.FMixBuffer[2], 994);

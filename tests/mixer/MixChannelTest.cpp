@@ -1,5 +1,6 @@
 // Voice boundaries, ramps and the end of voices, through MixChannel.
 #include "tests/support/Song.h"
+#include "tests/support/EngineAccess.h"
 #include "xm/mixer/MivoXM.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct Voice {
         Ch.FTargetVolumeLeft = 2048;
         Ch.FRampVolumeLeft = 2048 * 4096;
         Ch.FRampTargetLeft = 2048 * 4096;
-        Engine.FMixTarget = Engine.FMixBuffer.data();
+        TMivoXMTestAccess::StartMixing(Engine);
         std::fill(Engine.FMixBuffer.begin(), Engine.FMixBuffer.end(), 0);
     }
     void Loop(int Start, int Length, bool PingPong)
@@ -41,7 +42,7 @@ struct Voice {
     }
     std::vector<std::int32_t> Mix(int Frames)
     {
-        Engine.MixChannel(Ch, 0, Frames);
+        TMivoXMTestAccess::MixChannel(Engine, Ch, 0, Frames);
         return {Engine.FMixBuffer.begin(), Engine.FMixBuffer.begin() + Frames};
     }
 };
@@ -58,7 +59,7 @@ TEST(MixChannel, UnloopedSampleEndsAndHandsItsLevelToClickRemoval)
     EXPECT_FALSE(v.Ch.FActive);
     // Click removal takes the last level over from the frame after the voice's last one,
     // and lets it decay by 1/256 a frame; the frames the voice filled stay as they are.
-    v.Engine.ApplyDeclick(0, 12);
+    TMivoXMTestAccess::ApplyDeclick(v.Engine, 0, 12);
     out.assign(v.Engine.FMixBuffer.begin(), v.Engine.FMixBuffer.begin() + 12);
     EXPECT_EQ(out[9], 10 * 2048);
     EXPECT_EQ(out[10], 20480);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -91,12 +92,13 @@ int Play(const std::string& Path, const TPlayOptions& Options)
         while (!gInterrupted && !terminal.StopKey()) {
             std::string meters;
             std::int32_t order, row;
-            engine->Lock();
-            order = engine->FModule->FPlayedOrder;
-            row = engine->FModule->FPlayedRow;
-            for (std::int32_t c = 0; c < engine->FModule->FChannelCount && c < 32; ++c)
-                meters += Meter(engine->FModule->FChannels[static_cast<std::size_t>(c)]->FFinalVolume);
-            engine->Unlock();
+            {
+                std::lock_guard lock(*engine);
+                order = engine->FModule->FPlayedOrder;
+                row = engine->FModule->FPlayedRow;
+                for (std::int32_t c = 0; c < engine->FModule->FChannelCount && c < 32; ++c)
+                    meters += Meter(engine->FModule->FChannels[static_cast<std::size_t>(c)]->FFinalVolume);
+            }
             const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             std::fprintf(stderr, "\r%-20.20s order %3d row %3d  %02d:%04.1f  [%s]", title.c_str(), order, row,
                          static_cast<int>(t) / 60, t - 60 * (static_cast<int>(t) / 60), meters.c_str());

@@ -125,7 +125,12 @@ void TMivoXM::ServiceDevice()
         h.Flags.fetch_and(~TWaveHeader::kDone, std::memory_order_acq_rel);
         FillBuffer(h.Data);
         FWaveOut->Prepare(h);
-        FWaveOut->Write(h);
+        if (FWaveOut->Write(h) != IWaveOut::kOk) {
+            // The device did not take it: the buffer is free again (its sound is lost), and
+            // the next pass tries again rather than waiting for it for ever.
+            h.Flags.fetch_or(TWaveHeader::kDone, std::memory_order_acq_rel);
+            return;
+        }
         FNextHeader = (FNextHeader + 1) & 3;
     }
 }

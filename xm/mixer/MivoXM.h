@@ -49,6 +49,9 @@ public:
 
     void Lock() { FLock.lock(); }
     void Unlock() { FLock.unlock(); }
+    // BasicLockable, so that std::lock_guard and std::scoped_lock take the engine's lock.
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
     void Clear() { FModule->Clear(); }
     // Back to the song's start and resume the audio thread; answers whether a module is loaded.
     bool Play();
@@ -64,21 +67,15 @@ public:
     void Render(std::int16_t* Buffer, std::int32_t Frames);
     // Frames of one tick at the given output rate and tempo (0 counts as 125).
     static std::int32_t TickLength(std::int32_t SampleRate, std::int32_t Tempo);
-    std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
-    void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
-    void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);
 
     std::int32_t FSampleRate = 0;
     std::int32_t FOutputChannels = 2;
     std::int32_t FBufferBytes = 0;
     TWaveFormat FWaveFormat;
     std::unique_ptr<IWaveOut> FWaveOut;
-    std::array<TWaveHeader, kDeviceBuffers> FHeaders;
     std::int32_t FNextHeader = 0;
     std::int32_t FTickLength = 0;
-    std::int32_t FTickRemaining = 0;
     std::vector<std::int32_t> FMixBuffer;
-    std::int32_t* FMixTarget = nullptr;
     std::unique_ptr<TMivoXMCubicSpline> FCubicSpline;
     std::unique_ptr<TMivoXMWindowedFIR> FWindowedFIR;
     std::int32_t FDeclickDivisor = 2;
@@ -88,9 +85,19 @@ public:
     std::unique_ptr<TMivoXMModule> FModule;
     std::uint8_t FInterpolation = kWindowedFIR;
     bool FClipping = true;
-    const struct TMixerTables* FMixers = nullptr; // the voice mixers for this processor
 
 private:
+    friend struct TMivoXMTestAccess; // the tests' way to the steps below
+
+    std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
+    void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
+    void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);
+
+    std::array<TWaveHeader, kDeviceBuffers> FHeaders;
+    std::int32_t FTickRemaining = 0;
+    std::int32_t* FMixTarget = nullptr;
+    const struct TMixerTables* FMixers = nullptr; // the voice mixers for this processor
+
     void ThreadMain();
     void ServiceDevice();
     void Resume();
