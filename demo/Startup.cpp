@@ -29,7 +29,7 @@ void TDataModule1::Prepare(std::uint32_t Seed)
 void TDataModule1::StartSoundtrack()
 {
     MusicEngine = std::make_unique<mivoxm::TMivoXM>(44100, 2048, true, CreateWaveOut()); // 10
-    MusicEngine->FInterpolation = 3;                                                      // 11
+    MusicEngine->FInterpolation = mivoxm::kWindowedFIR;                                   // 11
     MusicEngine->FClipping = true;
     MusicEngine->FModule->FMasterVolume = 128;                                            // 12
     if (MusicEngine->FModule->LoadFromResource(FResources, "monday", RT_RCDATA))          // 13

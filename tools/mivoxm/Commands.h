@@ -2,6 +2,8 @@
 // answers the process exit status, so tests can run them without a process.
 #pragma once
 
+#include "xm/mixer/Interpolation.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -24,7 +26,7 @@ int Trace(const std::string& Path, const TTraceOptions& Options, std::ostream& O
 struct TRenderOptions {
     std::string Output;
     double Seconds = 180.0;
-    std::uint8_t Interpolation = 3;
+    std::uint8_t Interpolation = kWindowedFIR;
     std::int32_t Rate = 44100;
     bool Mono = false;
     bool Clip = true;
@@ -34,11 +36,12 @@ struct TRenderOptions {
 int Render(const std::string& Path, const TRenderOptions& Options, std::ostream& Out, std::ostream& Err);
 
 struct TPlayOptions {
-    std::uint8_t Interpolation = 3;
+    std::uint8_t Interpolation = kWindowedFIR;
 };
 int Play(const std::string& Path, const TPlayOptions& Options);
 
-// "none", "linear", "cubic", "sinc" to the engine's interpolation numbers.
+// "none", "linear", "cubic", "sinc" to the engine's interpolation numbers, and the names.
 std::optional<std::uint8_t> ParseInterpolation(const std::string& Name);
+std::vector<std::string> InterpolationNames();
 
 } // namespace mivoxm::tool

@@ -1,5 +1,7 @@
 #include "tools/mivoxm/Commands.h"
 
+#include "xm/mixer/Interpolation.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -39,15 +41,15 @@ std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& Path,
 
 std::optional<std::uint8_t> ParseInterpolation(const std::string& Name)
 {
-    if (Name == "none")
-        return 0;
-    if (Name == "linear")
-        return 1;
-    if (Name == "cubic")
-        return 2;
-    if (Name == "sinc")
-        return 3;
-    return std::nullopt;
+    return InterpolationNamed(Name);
+}
+
+std::vector<std::string> InterpolationNames()
+{
+    std::vector<std::string> names;
+    for (const TInterpolationName& i : kInterpolations)
+        names.emplace_back(i.Name);
+    return names;
 }
 
 } // namespace mivoxm::tool

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     renderCmd->add_option("--seconds", render.Seconds, "longest time to render (the song's end stops it earlier)")
         ->default_val(180.0)->check(CLI::Range(0.0, 86400.0));
     renderCmd->add_option("--interpolation", interpolation, "none, linear, cubic or sinc")
-        ->check(CLI::IsMember({"none", "linear", "cubic", "sinc"}));
+        ->check(CLI::IsMember(InterpolationNames()));
     renderCmd->add_option("--rate", render.Rate, "output rate in Hz")->default_val(44100)->check(CLI::Range(8000, 192000));
     renderCmd->add_flag("--mono", render.Mono, "one output channel");
     renderCmd->add_option("--buffer", render.Buffer, "the engine's buffer length in frames (the output is the same for any)")
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     auto* playCmd = app.add_subcommand("play", "Play a module through the sound device (q, Escape or Ctrl-C stop)");
     playCmd->add_option("FILE", file, "MOD or XM file")->required();
     playCmd->add_option("--interpolation", interpolation, "none, linear, cubic or sinc")
-        ->check(CLI::IsMember({"none", "linear", "cubic", "sinc"}));
+        ->check(CLI::IsMember(InterpolationNames()));
 
     CLI11_PARSE(app, argc, argv);
 

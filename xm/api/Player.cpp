@@ -17,6 +17,9 @@
 
 namespace {
 
+static_assert(MIVOXM_INTERPOLATION_NONE == mivoxm::kInterpolationNone && MIVOXM_INTERPOLATION_LINEAR == mivoxm::kLinear &&
+              MIVOXM_INTERPOLATION_CUBIC == mivoxm::kCubicSpline && MIVOXM_INTERPOLATION_SINC == mivoxm::kWindowedFIR);
+
 constexpr std::int32_t kChunk = 4096; // frames one engine call renders at most
 constexpr double kLongestSong = 3 * 3600.0;
 

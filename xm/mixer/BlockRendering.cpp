@@ -5,6 +5,7 @@
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 
 #if defined(__SSE2__)
@@ -30,7 +31,7 @@ void TMivoXM::UpdateTickLength()
 
 namespace {
 
-// Converts the mixing buffer to 16-bit samples (v / 2048, rounded toward zero, saturated or
+// Converts the mixing buffer to 16-bit samples (v / kUnitVolume, rounded toward zero, saturated or
 // wrapped) and leaves it cleared for the next buffer.
 template <bool Clip>
 void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out, std::size_t Count)
@@ -41,8 +42,10 @@ void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
         // Eight values at a time; packing with signed saturation is the clipping.
         const __m128i zero = _mm_setzero_si128();
         auto quotient = [](__m128i v) {
-            const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(v, 31), 32 - 11); // 2047 for negatives
-            return _mm_srai_epi32(_mm_add_epi32(v, bias), 11);
+            constexpr int shift = std::countr_zero(static_cast<unsigned>(kUnitVolume)); // v / 2^shift
+            static_assert(kUnitVolume == 1 << shift);
+            const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(v, 31), 32 - shift); // 2^shift - 1 for negatives
+            return _mm_srai_epi32(_mm_add_epi32(v, bias), shift);
         };
         for (; i + 8 <= Count; i += 8) {
             auto* in = reinterpret_cast<__m128i*>(Mix + i);
@@ -55,7 +58,7 @@ void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
     }
 #endif
     for (; i < Count; ++i) {
-        std::int32_t q = Mix[i] / 2048;
+        std::int32_t q = Mix[i] / kUnitVolume;
         if constexpr (Clip)
             q = q < -32768 ? -32768 : q > 32767 ? 32767 : q;
         Out[i] = static_cast<std::int16_t>(q); // without clipping: the low 16 bits

@@ -2,6 +2,8 @@
 // Built once when the engine is created; read-only afterwards.
 #pragma once
 
+#include "xm/module/MivoXMTypes.h"
+
 #include <array>
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 //    read or written from another thread without the lock.
 #pragma once
 
+#include "xm/mixer/Interpolation.h"
 #include "xm/mixer/InterpolationTables.h"
 #include "xm/mixer/WaveOut.h"
 #include "xm/module/MivoXMModule.h"
@@ -29,7 +30,6 @@ namespace mivoxm {
 
 class TMivoXMChannel;
 
-enum TMivoXMInterpolation : std::uint8_t { kInterpolationNone = 0, kLinear = 1, kCubicSpline = 2, kWindowedFIR = 3 };
 
 class TMivoXM {
 public:

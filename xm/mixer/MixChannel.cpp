@@ -43,14 +43,14 @@ void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMChannel& ch, int Out
 {
     const int ramp = (ch.FRampStepLeft != 0 || ch.FRampStepRight != 0) ? 1 : 0;
     if (OutputChannels == 1) {
-        Routine = Mixers.Mono[static_cast<std::size_t>(Kind * 12 + Layout * 6 + ramp * 3 + Filter)];
+        Routine = Mixers.Mono[voice::MonoIndex(Kind, Layout, ramp, Filter)];
         return;
     }
     const int distinct = (ch.FRampStepLeft == ch.FRampStepRight && ch.FRampVolumeLeft == ch.FRampVolumeRight &&
                           ch.FRampTargetLeft == ch.FRampTargetRight)
                              ? 0
                              : 1;
-    Routine = Mixers.Stereo[static_cast<std::size_t>(Kind * 24 + Layout * 12 + ramp * 6 + Filter * 2 + distinct)];
+    Routine = Mixers.Stereo[voice::StereoIndex(Kind, Layout, ramp, Filter, distinct)];
 }
 
 // The volume envelope holds at 0 for good: no loop, and past any sustain point.

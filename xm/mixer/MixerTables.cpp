@@ -20,16 +20,15 @@ constexpr TMixRoutine Routine()
 template <bool Simd, std::size_t Index>
 constexpr TMixRoutine MonoAt()
 {
-    constexpr int kind = Index / 12, layout = Index / 6 % 2, ramp = Index / 3 % 2, filter = Index % 3;
-    return Routine<kind, layout, ramp, filter, 0, Simd>();
+    constexpr voice::TRoutineParts p = voice::MonoParts(Index);
+    return Routine<p.Kind, p.Layout, p.Ramp, p.Filter, 0, Simd>();
 }
 
 template <bool Simd, std::size_t Index>
 constexpr TMixRoutine StereoAt()
 {
-    constexpr int kind = Index / 24, layout = Index / 12 % 2, ramp = Index / 6 % 2, filter = Index / 2 % 3,
-                  distinct = Index % 2;
-    return Routine<kind, layout, ramp, filter, 1 + distinct, Simd>();
+    constexpr voice::TRoutineParts p = voice::StereoParts(Index);
+    return Routine<p.Kind, p.Layout, p.Ramp, p.Filter, 1 + p.Distinct, Simd>();
 }
 
 template <bool Simd, std::size_t... I, std::size_t... J>
@@ -41,9 +40,9 @@ constexpr TMixerTables Tables(std::index_sequence<I...>, std::index_sequence<J..
 } // namespace
 
 const TMixerTables PortableMixers =
-    Tables<false>(std::make_index_sequence<voice::kKinds * 12>{}, std::make_index_sequence<voice::kKinds * 24>{});
+    Tables<false>(std::make_index_sequence<voice::kMonoRoutines>{}, std::make_index_sequence<voice::kStereoRoutines>{});
 const TMixerTables SimdMixers =
-    Tables<true>(std::make_index_sequence<voice::kKinds * 12>{}, std::make_index_sequence<voice::kKinds * 24>{});
+    Tables<true>(std::make_index_sequence<voice::kMonoRoutines>{}, std::make_index_sequence<voice::kStereoRoutines>{});
 
 bool SimdMixersUsable()
 {

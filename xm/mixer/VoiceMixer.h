@@ -7,6 +7,7 @@
 // so that the inner loop holds no tests on these properties.
 #pragma once
 
+#include "xm/mixer/InterpolationTables.h"
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMTypes.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -22,6 +23,55 @@ namespace voice {
 
 inline constexpr int kKinds = 5;
 inline constexpr int kNoneAtFirLevel = 4;
+inline constexpr int kLayouts = 2; // mono, stereo samples
+inline constexpr int kRamps = 2;   // steady, ramping
+inline constexpr int kFilters = 3; // none, low-pass, high-pass
+
+// Where a routine stands in the tables: kind, sample layout, ramp, filter and (stereo
+// output) whether the sides' volumes differ, in that order of significance.
+constexpr std::size_t MonoIndex(int Kind, int Layout, int Ramp, int Filter)
+{
+    return static_cast<std::size_t>(((Kind * kLayouts + Layout) * kRamps + Ramp) * kFilters + Filter);
+}
+constexpr std::size_t StereoIndex(int Kind, int Layout, int Ramp, int Filter, int Distinct)
+{
+    return MonoIndex(Kind, Layout, Ramp, Filter) * 2 + static_cast<std::size_t>(Distinct);
+}
+inline constexpr std::size_t kMonoRoutines = MonoIndex(kKinds, 0, 0, 0);
+inline constexpr std::size_t kStereoRoutines = StereoIndex(kKinds, 0, 0, 0, 0);
+
+// The parts of a table position, the inverse of MonoIndex and StereoIndex.
+struct TRoutineParts {
+    int Kind, Layout, Ramp, Filter, Distinct;
+};
+constexpr TRoutineParts MonoParts(std::size_t Index)
+{
+    const auto i = static_cast<int>(Index);
+    return {i / (kFilters * kRamps * kLayouts), i / (kFilters * kRamps) % kLayouts, i / kFilters % kRamps,
+            i % kFilters, 0};
+}
+constexpr TRoutineParts StereoParts(std::size_t Index)
+{
+    TRoutineParts p = MonoParts(Index / 2);
+    p.Distinct = static_cast<int>(Index % 2);
+    return p;
+}
+
+constexpr bool IndexesInvert()
+{
+    for (std::size_t i = 0; i < kStereoRoutines; ++i) {
+        const TRoutineParts s = StereoParts(i);
+        if (StereoIndex(s.Kind, s.Layout, s.Ramp, s.Filter, s.Distinct) != i)
+            return false;
+        if (i < kMonoRoutines) {
+            const TRoutineParts m = MonoParts(i);
+            if (MonoIndex(m.Kind, m.Layout, m.Ramp, m.Filter) != i)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(IndexesInvert(), "the table positions and their parts must map one to one");
 
 // The value of one side at the frame `d` points to (d[k * C] is frame I + k) and fraction F.
 template <int Kind, int C>
@@ -35,17 +85,19 @@ inline std::int32_t Read(const std::int32_t* d, std::uint32_t F, const std::int3
         const std::int64_t f = F >> 16;
         return static_cast<std::int32_t>(d[0] + (std::int64_t{d[C]} - d[0]) * f / 65536);
     } else if constexpr (Kind == 2) {
-        const std::int32_t* c = Table + (F >> 22) * 4;
+        using T = TMivoXMCubicSpline;
+        const std::int32_t* c = Table + (F >> T::kRowShift) * T::kTaps;
         const std::int64_t s = std::int64_t{c[0]} * d[-C] + std::int64_t{c[1]} * d[0] + std::int64_t{c[2]} * d[C] +
                                std::int64_t{c[3]} * d[2 * C];
-        return static_cast<std::int32_t>(s / 16384);
+        return static_cast<std::int32_t>(s / kCubicScale);
     } else {
-        const std::int32_t* c = Table + (F >> 20) * 8;
+        using T = TMivoXMWindowedFIR;
+        const std::int32_t* c = Table + (F >> T::kRowShift) * T::kTaps;
         const std::int64_t a = std::int64_t{c[0]} * d[-3 * C] + std::int64_t{c[1]} * d[-2 * C] +
                                std::int64_t{c[2]} * d[-C] + std::int64_t{c[3]} * d[0];
         const std::int64_t b = std::int64_t{c[4]} * d[C] + std::int64_t{c[5]} * d[2 * C] +
                                std::int64_t{c[6]} * d[3 * C] + std::int64_t{c[7]} * d[4 * C];
-        return static_cast<std::int32_t>((a / 2 + b / 2) / 32768);
+        return static_cast<std::int32_t>((a / 2 + b / 2) / kFirScale);
     }
 }
 
@@ -90,8 +142,8 @@ void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::i
 // Two sets compute the same values: the portable one, and one whose windowed-FIR routines
 // for mono samples use AVX2 on processors that have it (ActiveMixers picks once).
 struct TMixerTables {
-    std::array<TMixRoutine, voice::kKinds * 12> Mono;
-    std::array<TMixRoutine, voice::kKinds * 24> Stereo;
+    std::array<TMixRoutine, voice::kMonoRoutines> Mono;
+    std::array<TMixRoutine, voice::kStereoRoutines> Stereo;
 };
 extern const TMixerTables PortableMixers;
 extern const TMixerTables SimdMixers;  // equal to PortableMixers where AVX2 cannot be built

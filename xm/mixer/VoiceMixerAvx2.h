@@ -33,7 +33,8 @@ template <int Shift>
                                                                       const std::int32_t* Table)
 {
     const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d - 3));
-    const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Table + (F >> 20) * 8));
+    using T = TMivoXMWindowedFIR;
+    const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Table + (F >> T::kRowShift) * T::kTaps));
     return _mm256_mullo_epi32(samples, weights);
 }
 

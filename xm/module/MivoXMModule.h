@@ -80,6 +80,10 @@ public:
     std::int32_t PeriodToNote(std::int32_t Period, std::int32_t Finetune) const;
     std::int32_t PeriodToFrequency(std::int32_t Period, std::int32_t Delta) const;
     std::int32_t CutoffToFrequency(std::int32_t Cutoff, std::int32_t Modifier) const;
+    // A jump when the row ends (B, D, E6): to an order position and a row, each -1 where the
+    // effect names none; an earlier jump on the row, or else the next position and row 0,
+    // fills what is left open.
+    void RequestJump(std::int32_t Order, std::int32_t Row, bool Loop);
     std::int32_t OutputChannels() const { return FOutputChannels; }
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.

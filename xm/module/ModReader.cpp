@@ -118,7 +118,7 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
         sample->FLoopLength = BigWord(h + 28) * 2;
         sample->FLoop = false;
         const std::int32_t fine = std::min<std::int32_t>(h[24], 15);
-        sample->FFinetune = fine < 8 ? fine * 16 : (fine - 16) * 16;
+        sample->FFinetune = ModFinetuneOfNibble(fine);
         sample->FVolume = h[25];
         sample->FPanning = 128;
         sample->FHasPanning = false;

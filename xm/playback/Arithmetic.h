@@ -24,6 +24,14 @@ inline std::int32_t RoundHalfEven(double Value)
     return SaturateToInt32(std::nearbyint(Value));
 }
 
+// Slides and retrigger changes move values that are clamped only while a channel sounds; on a
+// silent channel they stop at +-2^30 instead of overflowing.
+inline constexpr std::int64_t kSlideLimit = std::int64_t{1} << 30;
+inline std::int32_t SaturateSlide(std::int64_t Value)
+{
+    return static_cast<std::int32_t>(Value < -kSlideLimit ? -kSlideLimit : Value > kSlideLimit ? kSlideLimit : Value);
+}
+
 inline std::int32_t TruncToInt32(double Value)
 {
     return SaturateToInt32(std::trunc(Value));

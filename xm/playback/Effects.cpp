@@ -1,5 +1,7 @@
 // The volume column and the effect column, on the row's first tick and on later ticks.
 #include "xm/module/MivoXMModule.h"
+#include "xm/module/ModReader.h"
+#include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
 #include "xm/playback/Waveforms.h"
@@ -20,21 +22,11 @@ std::int32_t BreakRow(std::int32_t p) { return Hi(p) * 10 + Lo(p); }
 // in sixteenths of a semitone either way.
 std::int32_t FinetuneOfNibble(std::int32_t y, TMivoXMFormat Format)
 {
-    if (Format == TMivoXMFormat::Xm)
-        return (y - 8) * 16;
-    return y < 8 ? y * 16 : (y - 16) * 16;
+    return Format == TMivoXMFormat::Xm ? (y - 8) * 16 : ModFinetuneOfNibble(y);
 }
 
-// Slides change values that the update clamps only while the channel sounds; a silent
-// channel under a long slide saturates here instead of overflowing.
-void Slide(std::int32_t& Value, std::int64_t Delta)
-{
-    Value = static_cast<std::int32_t>(std::clamp<std::int64_t>(Value + Delta, -(1 << 30), 1 << 30));
-}
-void Slide(TSharedInt32& Value, std::int64_t Delta)
-{
-    Value = static_cast<std::int32_t>(std::clamp<std::int64_t>(Value.Get() + Delta, -(1 << 30), 1 << 30));
-}
+void Slide(std::int32_t& Value, std::int64_t Delta) { Value = SaturateSlide(Value + Delta); }
+void Slide(TSharedInt32& Value, std::int64_t Delta) { Value = SaturateSlide(Value.Get() + Delta); }
 
 // Pseudo-random wave values for waveform 3: deterministic, so renders repeat exactly.
 std::int32_t RandomWave(std::uint32_t& State)
@@ -68,19 +60,19 @@ void TMivoXMChannel::VolumeColumnFirstTick()
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
-    if (v >= 16 && v <= 80)
-        FVolume = v - 16;
-    else if (v >= 128 && v <= 143)
+    if (vol::SetVolume.Holds(v))
+        FVolume = v - vol::SetVolume.First;
+    else if (vol::FineSlideDown.Holds(v))
         Slide(FVolume, -y);
-    else if (v >= 144 && v <= 159)
+    else if (vol::FineSlideUp.Holds(v))
         Slide(FVolume, y);
-    else if (v >= 160 && v <= 175)
+    else if (vol::VibratoSpeed.Holds(v))
         FVibratoSpeed = y;
-    else if (v >= 176 && v <= 191)
+    else if (vol::Vibrato.Holds(v))
         FVibratoDepth = y;
-    else if (v >= 192 && v <= 207)
+    else if (vol::SetPanning.Holds(v))
         FPanning = y * 16;
-    else if (v >= 240 && v <= 255)
+    else if (vol::TonePortamento.Holds(v))
         FPortamentoSpeed = y;
 }
 
@@ -88,17 +80,17 @@ void TMivoXMChannel::VolumeColumnOtherTick()
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
-    if (v >= 96 && v <= 111)
+    if (vol::SlideDown.Holds(v))
         Slide(FVolume, -y);
-    else if (v >= 112 && v <= 127)
+    else if (vol::SlideUp.Holds(v))
         Slide(FVolume, y);
-    else if (v >= 176 && v <= 191)
+    else if (vol::Vibrato.Holds(v))
         VibratoStep();
-    else if (v >= 208 && v <= 223)
+    else if (vol::PanSlideLeft.Holds(v))
         Slide(FPanning, -y);
-    else if (v >= 224 && v <= 239)
+    else if (vol::PanSlideRight.Holds(v))
         Slide(FPanning, y);
-    else if (v >= 240 && v <= 255)
+    else if (vol::TonePortamento.Holds(v))
         TonePortamentoStep();
 }
 
@@ -157,21 +149,9 @@ void TMivoXMChannel::EffectFirstTick()
         if (p != 0)
             FVolumeSlide = x - y;
         break;
-    case fx::PositionJump:
-        m.FJumpOrder = p;
-        m.FJumpIsLoop = false;
-        if (!m.FJumpPending)
-            m.FJumpRow = 0;
-        m.FJumpPending = true;
-        break;
+    case fx::PositionJump: m.RequestJump(p, -1, false); break;
     case fx::SetVolume: FVolume = p; break;
-    case fx::PatternBreak:
-        if (!m.FJumpPending)
-            m.FJumpOrder = m.FOrder + 1;
-        m.FJumpRow = BreakRow(p);
-        m.FJumpIsLoop = false;
-        m.FJumpPending = true;
-        break;
+    case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
     case fx::Extended: ExtendedFirstTick(x, y); break;
     case fx::SpeedTempo:
         if (p <= 32)
@@ -337,8 +317,8 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
         if (FTick == y && reached) {
             Trigger();
             // The written volume stands over the default volume the trigger set.
-            if (FVolumeColumn >= 16 && FVolumeColumn <= 80)
-                FVolume = FVolumeColumn - 16;
+            if (vol::SetVolume.Holds(FVolumeColumn))
+                FVolume = FVolumeColumn - vol::SetVolume.First;
         }
         break;
     default: break;
@@ -360,10 +340,7 @@ void TMivoXMChannel::PatternLoop(std::int32_t y)
         FLoopActive = false;
         return;
     }
-    m.FJumpOrder = m.FOrder;
-    m.FJumpRow = FLoopRow;
-    m.FJumpPending = true;
-    m.FJumpIsLoop = true;
+    m.RequestJump(m.FOrder, FLoopRow, true);
 }
 
 void TMivoXMChannel::VibratoStep()
@@ -442,7 +419,7 @@ void TMivoXMChannel::RetriggerVolumeChange()
     case 15: v *= 2; break;
     default: break;
     }
-    FVolume = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30));
+    FVolume = SaturateSlide(v);
 }
 
 } // namespace mivoxm

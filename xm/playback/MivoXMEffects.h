@@ -50,3 +50,24 @@ inline constexpr std::int32_t EPatternDelay = 14;
 inline constexpr std::int32_t EActiveMacro = 15;
 
 } // namespace mivoxm::fx
+
+// Ranges of the XM volume column: the low nibble is the value (the set volume, v - 16).
+namespace mivoxm::vol {
+
+struct TRange {
+    std::int32_t First, Last;
+    constexpr bool Holds(std::int32_t v) const { return v >= First && v <= Last; }
+};
+inline constexpr TRange SetVolume{16, 80};
+inline constexpr TRange SlideDown{96, 111};
+inline constexpr TRange SlideUp{112, 127};
+inline constexpr TRange FineSlideDown{128, 143};
+inline constexpr TRange FineSlideUp{144, 159};
+inline constexpr TRange VibratoSpeed{160, 175};
+inline constexpr TRange Vibrato{176, 191}; // sets the depth, and vibrates
+inline constexpr TRange SetPanning{192, 207};
+inline constexpr TRange PanSlideLeft{208, 223};
+inline constexpr TRange PanSlideRight{224, 239};
+inline constexpr TRange TonePortamento{240, 255};
+
+} // namespace mivoxm::vol

@@ -52,6 +52,20 @@ bool TMivoXMModule::FindPlayableRow()
     return false;
 }
 
+void TMivoXMModule::RequestJump(std::int32_t Order, std::int32_t Row, bool Loop)
+{
+    if (Order >= 0)
+        FJumpOrder = Order;
+    else if (!FJumpPending)
+        FJumpOrder = FOrder + 1;
+    if (Row >= 0)
+        FJumpRow = Row;
+    else if (!FJumpPending)
+        FJumpRow = 0;
+    FJumpIsLoop = Loop;
+    FJumpPending = true;
+}
+
 void TMivoXMModule::Tick()
 {
     const std::int32_t played = std::clamp(FChannelCount, 0, static_cast<std::int32_t>(FChannels.size()));

@@ -7,7 +7,7 @@ namespace mivoxm {
 
 bool TMivoXMChannel::IsPortamentoCell() const
 {
-    return FEffect == fx::TonePortamento || FEffect == fx::TonePortamentoVolumeSlide || FVolumeColumn >= 240;
+    return FEffect == fx::TonePortamento || FEffect == fx::TonePortamentoVolumeSlide || vol::TonePortamento.Holds(FVolumeColumn);
 }
 
 void TMivoXMChannel::Trigger()
