@@ -3,7 +3,9 @@
 // was switched, and refuse when the display has no such mode.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace zorvik {
 
@@ -18,11 +20,27 @@ class IDisplay {
 public:
     virtual ~IDisplay() = default;
     virtual TDisplayMode Current() const = 0;
-    // The display's own mode of that size and depth, if it has one.
-    virtual std::optional<TDisplayMode> Find(int Width, int Height, int BytesPerPixel) const = 0;
+    virtual std::vector<TDisplayMode> Modes() const = 0; // every mode the display offers
     virtual bool Switch(const TDisplayMode& Mode) = 0;
     virtual void Restore(const TDisplayMode& Mode) = 0;
 };
+
+// The display's mode of that size and depth whose refresh rate is Refresh (the desktop's),
+// or else the nearest to it (the lower of two as near); nothing when it has none of that size.
+inline std::optional<TDisplayMode> ChooseMode(const std::vector<TDisplayMode>& Modes, int Width, int Height,
+                                              int BytesPerPixel, int Refresh)
+{
+    std::optional<TDisplayMode> best;
+    for (const TDisplayMode& m : Modes) {
+        if (m.Width != Width || m.Height != Height || m.BytesPerPixel != BytesPerPixel)
+            continue;
+        const int distance = std::abs(m.RefreshRate - Refresh), bestDistance = best ? std::abs(best->RefreshRate - Refresh) : 0;
+        if (!best || distance < bestDistance || (distance == bestDistance && m.RefreshRate < best->RefreshRate))
+            best = m;
+    }
+    return best;
+}
+
 
 class TDisplayModeSwitch {
 public:
@@ -32,7 +50,7 @@ public:
         const TDisplayMode current = Display.Current();
         if (current.Width == Width && current.Height == Height && current.BytesPerPixel == BytesPerPixel)
             return true; // already so: nothing to switch, nothing to restore
-        const auto mode = Display.Find(Width, Height, BytesPerPixel);
+        const auto mode = ChooseMode(Display.Modes(), Width, Height, BytesPerPixel, current.RefreshRate);
         if (!mode || !Display.Switch(*mode))
             return false;
         FSaved = current;

@@ -18,33 +18,28 @@ public:
         SDL_GetCurrentDisplayMode(0, &m);
         return From(m);
     }
-    std::optional<TDisplayMode> Find(int Width, int Height, int BytesPerPixel) const override
+    std::vector<TDisplayMode> Modes() const override
     {
-        const auto m = FindSdl(Width, Height, BytesPerPixel);
-        return m ? std::optional(From(*m)) : std::nullopt;
+        std::vector<TDisplayMode> modes;
+        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
+            if (SDL_DisplayMode m{}; SDL_GetDisplayMode(0, i, &m) == 0)
+                modes.push_back(From(m));
+        return modes;
     }
     bool Switch(const TDisplayMode& Mode) override
     {
         // SDL switches when the full-screen window with this mode is shown.
-        const auto m = FindSdl(Mode.Width, Mode.Height, Mode.BytesPerPixel);
-        if (m)
-            FWanted = *m;
-        return m.has_value();
+        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
+            if (SDL_DisplayMode m{}; SDL_GetDisplayMode(0, i, &m) == 0 && From(m) == Mode) {
+                FWanted = m;
+                return true;
+            }
+        return false;
     }
     void Restore(const TDisplayMode&) override {} // SDL restores the desktop's mode with the window
     const SDL_DisplayMode& Wanted() const { return FWanted; }
 
 private:
-    static std::optional<SDL_DisplayMode> FindSdl(int Width, int Height, int BytesPerPixel)
-    {
-        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
-            SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w == Width && m.h == Height &&
-                int(SDL_BYTESPERPIXEL(m.format)) == BytesPerPixel)
-                return m;
-        }
-        return std::nullopt;
-    }
     static TDisplayMode From(const SDL_DisplayMode& m) { return {m.w, m.h, int(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate}; }
     SDL_DisplayMode FWanted{};
 };

@@ -421,19 +421,13 @@ TEST(DisplayMode, SwitchOnlyWhenNeededAndRestoreWhatWasSwitched)
 {
     struct FakeDisplay : IDisplay {
         TDisplayMode Now;
-        std::vector<TDisplayMode> Modes;
+        std::vector<TDisplayMode> Offered;
         std::vector<std::string> Log;
         TDisplayMode Current() const override { return Now; }
-        std::optional<TDisplayMode> Find(int w, int h, int b) const override
-        {
-            for (const auto& m : Modes)
-                if (m.Width == w && m.Height == h && m.BytesPerPixel == b)
-                    return m;
-            return std::nullopt;
-        }
+        std::vector<TDisplayMode> Modes() const override { return Offered; }
         bool Switch(const TDisplayMode& m) override
         {
-            Log.push_back("switch " + std::to_string(m.Width));
+            Log.push_back("switch " + std::to_string(m.Width) + "@" + std::to_string(m.RefreshRate));
             Now = m;
             return true;
         }
@@ -454,12 +448,29 @@ TEST(DisplayMode, SwitchOnlyWhenNeededAndRestoreWhatWasSwitched)
     {
         FakeDisplay d;
         d.Now = {1920, 1080, 4, 60};
-        d.Modes = {{1024, 768, 2, 60}, {1024, 768, 4, 75}};
+        d.Offered = {{1024, 768, 2, 60}, {1024, 768, 4, 75}};
         TDisplayModeSwitch s;
         EXPECT_TRUE(s.Enter(d, 1024, 768, 4));
         s.Leave(d);
-        EXPECT_EQ(d.Log, (std::vector<std::string>{"switch 1024", "restore 1920"}));
+        EXPECT_EQ(d.Log, (std::vector<std::string>{"switch 1024@75", "restore 1920"}));
         EXPECT_EQ(d.Now, (TDisplayMode{1920, 1080, 4, 60}));
+    }
+    // The refresh rate: the desktop's where the display has it at 1024 x 768, else the
+    // nearest (SDL lists the highest first).
+    struct Rates {
+        int Desktop;
+        std::vector<int> Offered;
+        int Chosen;
+    } rates[] = {{60, {120, 75, 60}, 60}, {60, {120, 75, 70}, 70}, {50, {120, 75, 60}, 60}, {0, {85, 60}, 60},
+                 {144, {120, 75, 60}, 120}, {65, {70, 60}, 60}};
+    for (const Rates& r : rates) {
+        FakeDisplay d;
+        d.Now = {1920, 1080, 4, r.Desktop};
+        for (int rate : r.Offered)
+            d.Offered.push_back({1024, 768, 4, rate});
+        TDisplayModeSwitch s;
+        ASSERT_TRUE(s.Enter(d, 1024, 768, 4));
+        EXPECT_EQ(d.Log.front(), "switch 1024@" + std::to_string(r.Chosen)) << "desktop at " << r.Desktop;
     }
     {
         FakeDisplay d;
