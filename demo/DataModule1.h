@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,14 +40,17 @@ public:
     TDataModule1& operator=(const TDataModule1&) = delete;
 
     // The whole life of the show: start-up, frame loop, shutdown. Answers whether the
-    // viewer could be activated (false: the error box has been shown).
-    bool DataModuleCreate(IApplication& Application, IFullScreenViewer& Viewer, IAsyncTimer& Timer);
+    // viewer could be activated (false: the error box has been shown). Without a seed the
+    // city comes from the clock.
+    bool DataModuleCreate(IApplication& Application, IFullScreenViewer& Viewer, IAsyncTimer& Timer,
+                          std::optional<std::uint32_t> Seed = std::nullopt);
 
     // Start-up steps 1 to 8 with a given seed (DataModuleCreate seeds from the clock).
     void Prepare(std::uint32_t Seed);
     void BuildCity();
-    // Start-up steps 10 to 13 and step 17: the soundtrack.
-    void StartSoundtrack();
+    // Start-up steps 10 to 13 and step 17: the soundtrack, played by the engine's audio
+    // thread, or (Driven) rendered by whoever records the show.
+    void StartSoundtrack(bool Driven = false);
     void StopSoundtrack();
 
     // Handlers.

@@ -26,13 +26,18 @@ void TDataModule1::Prepare(std::uint32_t Seed)
     FSteer = -10.0f;
 }
 
-void TDataModule1::StartSoundtrack()
+void TDataModule1::StartSoundtrack(bool Driven)
 {
-    MusicEngine = std::make_unique<mivoxm::TMivoXM>(44100, 2048, true, CreateWaveOut()); // 10
+    // Driven: no device and no audio thread; whoever records the show renders the music.
+    MusicEngine = std::make_unique<mivoxm::TMivoXM>(44100, 2048, true, Driven ? nullptr : CreateWaveOut()); // 10
     MusicEngine->FInterpolation = mivoxm::kWindowedFIR;                                   // 11
     MusicEngine->FClipping = true;
     MusicEngine->FModule->FMasterVolume = 128;                                            // 12
-    if (MusicEngine->FModule->LoadFromResource(FResources, "monday", RT_RCDATA))          // 13
+    if (!MusicEngine->FModule->LoadFromResource(FResources, "monday", RT_RCDATA))         // 13
+        return;
+    if (Driven)
+        MusicEngine->Rewind();
+    else
         MusicEngine->Play();
 }
 
@@ -41,12 +46,14 @@ void TDataModule1::StopSoundtrack()
     MusicEngine.reset(); // stops the audio thread, closes the device, frees the module
 }
 
-bool TDataModule1::DataModuleCreate(IApplication& Application, IFullScreenViewer& Viewer, IAsyncTimer& Timer)
+bool TDataModule1::DataModuleCreate(IApplication& Application, IFullScreenViewer& Viewer, IAsyncTimer& Timer,
+                                    std::optional<std::uint32_t> Seed)
 {
     AsyncTimer1 = &Timer;
     GLFullScreenViewer1 = &Viewer;
-    Prepare(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
-                                       std::chrono::system_clock::now().time_since_epoch().count()));
+    Prepare(Seed ? *Seed
+                 : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
+                                              std::chrono::system_clock::now().time_since_epoch().count()));
     FKeyboardHook = Application.SetKeyboardHook(                                           // 9
         [this](int Code, std::uintptr_t WParam, std::intptr_t LParam) { return KeyboardHookProc(Code, WParam, LParam); });
     StartSoundtrack();                                                                     // 10 to 13

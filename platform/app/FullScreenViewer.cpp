@@ -59,8 +59,8 @@ void KeepFreedFrameMemory()
 
 } // namespace
 
-TFullScreenViewer::TFullScreenViewer(const std::string& Title, int Width, int Height)
-    : FTitle(Title), FWidth(Width), FHeight(Height), FDisplay(std::make_unique<TSdlDisplay>())
+TFullScreenViewer::TFullScreenViewer(const std::string& Title, int Width, int Height, bool Windowed)
+    : FTitle(Title), FWidth(Width), FHeight(Height), FWindowed(Windowed), FDisplay(std::make_unique<TSdlDisplay>())
 {
 }
 
@@ -79,7 +79,7 @@ bool TFullScreenViewer::Activate()
         return false;
     }
     KeepFreedFrameMemory();
-    if (!FModeSwitch.Enter(*FDisplay, FWidth, FHeight, 4)) {
+    if (!FWindowed && !FModeSwitch.Enter(*FDisplay, FWidth, FHeight, 4)) {
         FFailure = "no display mode of " + std::to_string(FWidth) + " x " + std::to_string(FHeight) + " with 32 bits a pixel";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -91,8 +91,9 @@ bool TFullScreenViewer::Activate()
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     const Uint32 fullscreen = FModeSwitch.Switched() ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 style = FWindowed ? Uint32{SDL_WINDOW_SHOWN} : SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | fullscreen;
     FWindow = SDL_CreateWindow(FTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, FWidth, FHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | fullscreen);
+                               SDL_WINDOW_OPENGL | style);
     if (!FWindow) {
         FFailure = SDL_GetError();
         FModeSwitch.Leave(*FDisplay);

@@ -16,7 +16,8 @@ namespace zorvik {
 
 class TFullScreenViewer final : public IFullScreenViewer {
 public:
-    TFullScreenViewer(const std::string& Title, int Width, int Height);
+    // Windowed: an ordinary window of that size instead, the display mode untouched.
+    TFullScreenViewer(const std::string& Title, int Width, int Height, bool Windowed = false);
     ~TFullScreenViewer() override;
     TFullScreenViewer(const TFullScreenViewer&) = delete;
     TFullScreenViewer& operator=(const TFullScreenViewer&) = delete;
@@ -36,6 +37,7 @@ private:
     std::string FTitle;
     std::string FFailure;
     int FWidth, FHeight;
+    bool FWindowed;
     bool FActive = false;
     SDL_Window* FWindow = nullptr;
     void* FContext = nullptr;

@@ -3,65 +3,20 @@
 #include "tools/mivoxm/Commands.h"
 
 #include "platform/audio/QueuedWaveOut.h"
+#include "platform/terminal/RawTerminal.h"
 #include "xm/mixer/MivoXM.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <mutex>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <poll.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 namespace mivoxm::tool {
 namespace {
 
-std::atomic<bool> gInterrupted{false};
-extern "C" void OnSignal(int) { gInterrupted = true; }
-
-// Puts the terminal into single-key mode for its lifetime, if stdin is a terminal.
-class TRawTerminal {
-public:
-    TRawTerminal()
-    {
-        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &FSaved) == 0) {
-            termios raw = FSaved;
-            raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-            raw.c_cc[VMIN] = 0;
-            raw.c_cc[VTIME] = 0;
-            FActive = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-        }
-    }
-    ~TRawTerminal()
-    {
-        if (FActive)
-            tcsetattr(STDIN_FILENO, TCSANOW, &FSaved);
-    }
-    TRawTerminal(const TRawTerminal&) = delete;
-    TRawTerminal& operator=(const TRawTerminal&) = delete;
-
-    // A key that asks to stop: q, Q or Escape.
-    bool StopKey() const
-    {
-        if (!FActive)
-            return false;
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 0) > 0 && read(STDIN_FILENO, &c, 1) == 1)
-            if (c == 'q' || c == 'Q' || c == 27)
-                return true;
-        return false;
-    }
-
-private:
-    termios FSaved{};
-    bool FActive = false;
-};
 
 std::string Meter(std::int32_t FinalVolume)
 {
@@ -83,13 +38,11 @@ int Play(const std::string& Path, const TPlayOptions& Options)
         return 1;
     }
     const std::string title = engine->FModule->FName;
-    auto oldInt = std::signal(SIGINT, OnSignal);
-    auto oldTerm = std::signal(SIGTERM, OnSignal);
     {
-        TRawTerminal terminal;
+        zorvik::TRawTerminal terminal; // q, Escape, Ctrl-C or SIGTERM stop the playing
         const auto started = std::chrono::steady_clock::now();
         engine->Play();
-        while (!gInterrupted && !terminal.StopKey()) {
+        while (!terminal.StopRequested()) {
             std::string meters;
             std::int32_t order, row;
             {
@@ -108,8 +61,6 @@ int Play(const std::string& Path, const TPlayOptions& Options)
         std::fprintf(stderr, "\n");
         engine.reset(); // stops the audio thread and closes the device
     }
-    std::signal(SIGINT, oldInt);
-    std::signal(SIGTERM, oldTerm);
     return 0;
 }
 

@@ -1,0 +1,25 @@
+// The terminal in single-key mode for the lifetime of the object (when standard input is a
+// terminal), so that a running program can see a key that asks it to stop; and Ctrl-C or a
+// termination request caught as a request to stop too.
+#pragma once
+
+#include <termios.h>
+
+namespace zorvik {
+
+class TRawTerminal {
+public:
+    TRawTerminal();
+    ~TRawTerminal();
+    TRawTerminal(const TRawTerminal&) = delete;
+    TRawTerminal& operator=(const TRawTerminal&) = delete;
+
+    // A key that asks to stop (q, Q or Escape), Ctrl-C or SIGTERM since the object was made.
+    bool StopRequested() const;
+
+private:
+    termios FSaved{};
+    bool FActive = false;
+};
+
+} // namespace zorvik
