@@ -3,13 +3,17 @@
 #include "demo/DataModule1.h"
 #include "platform/app/Cadencer.h"
 #include "platform/app/DisplayMode.h"
+#include "platform/app/VirtualClock.h"
 #include "xm/mixer/MivoXM.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace zorvik;
 using demo::TDataModule1;
@@ -143,6 +147,41 @@ TEST(FrameClock, OneFixedStepPerHundredthSurplusDiscarded)
     ASSERT_EQ(times.size(), 2u);
     EXPECT_NEAR(times[0], 0.01, 1e-12);
     EXPECT_NEAR(times[1], 0.02, 1e-12);
+}
+
+TEST(VirtualClock, SoundThenTimerThenFrameEveryStep)
+{
+    TVirtualClock clock(44100);
+    std::vector<std::string> log;
+    std::int64_t frames = 0;
+    clock.OnSound = [&](std::int32_t n) {
+        frames += n;
+        log.push_back("sound");
+    };
+    clock.OnTimer = [&] { log.push_back("timer"); };
+    clock.OnProgress = [&](double dt, double t) {
+        EXPECT_EQ(dt, 0.01);
+        EXPECT_NEAR(t, double(clock.Steps()) / 100, 1e-9);
+        // The frame handler sees the music exactly as far as its own time: 441 frames a step.
+        EXPECT_EQ(frames, clock.Steps() * 441);
+        log.push_back("frame");
+    };
+    std::vector<std::int64_t> timerSteps;
+    for (int k = 0; k < 900; ++k) {
+        const std::size_t before = log.size();
+        clock.Step();
+        if (log.size() == before + 3) {
+            timerSteps.push_back(clock.Steps());
+            EXPECT_EQ(log[before + 1], "timer");
+        }
+        EXPECT_EQ(log[before], "sound");
+        EXPECT_EQ(log.back(), "frame");
+    }
+    EXPECT_EQ(timerSteps, (std::vector<std::int64_t>{300, 600, 900})); // every 3 s of show time
+    clock.SetEnabled(false); // as Escape disables the message timer
+    for (int k = 0; k < 300; ++k)
+        clock.Step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "timer"), 3);
 }
 
 TEST(Car, OpenRoadDriftsLeft)
