@@ -1,5 +1,7 @@
-// Fuzz target: load, then play a few hundred ticks and render a few buffers with every
-// interpolation, in mono and in stereo.
+// Fuzz target: load, then render a few buffers with every interpolation, in mono and in
+// stereo, and run the sequencer alone a few hundred ticks further. The work per input grows
+// with the song's channels; it is kept small enough for a 255-channel song to stay well
+// inside the fuzzer's one second on a busy machine.
 #include "xm/mixer/MivoXM.h"
 
 #include <memory>
@@ -18,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             engine->FInterpolation = interpolation;
             engine->FClipping = interpolation % 2 == 0;
             engine->Rewind();
-            for (int b = 0; b < 6; ++b) // about 140 ticks at the default tempo
+            for (int b = 0; b < 3; ++b) // about 70 ticks at the default tempo
                 engine->FillBuffer(buffer.data());
         }
-        for (int t = 0; t < 300; ++t) // the sequencer alone, further on
+        for (int t = 0; t < 200; ++t) // the sequencer alone, further on
             engine->Tick();
     }
     return 0;
