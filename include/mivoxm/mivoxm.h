@@ -117,6 +117,9 @@ MIVOXM_API const char* mivoxm_get_end_reason(const mivoxm_player* player);
 
 /* Back to the song's start (the repeat count starts again). */
 MIVOXM_API int mivoxm_rewind(mivoxm_player* player);
+/* Plays on from the first row of order position `order` (0 .. song length - 1), as a
+ * player's seek does: speed, tempo and volumes start as at the song's start. */
+MIVOXM_API int mivoxm_seek_order(mivoxm_player* player, int order);
 
 /* The order position and row being played after the frames rendered so far. */
 MIVOXM_API int mivoxm_get_position(const mivoxm_player* player, int* order, int* row);

@@ -85,6 +85,9 @@ TEST(PlayerApi, BadArgumentsAnswerTheirError)
         {"set_repeat(NULL)", mivoxm_set_repeat(nullptr, 0), MIVOXM_E_INVALID_ARGUMENT},
         {"set_repeat(-2)", mivoxm_set_repeat(p.get(), -2), MIVOXM_E_INVALID_ARGUMENT},
         {"rewind(NULL)", mivoxm_rewind(nullptr), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_order(NULL)", mivoxm_seek_order(nullptr, 0), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_order(2) past the song", mivoxm_seek_order(p.get(), 2), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_order(-1)", mivoxm_seek_order(p.get(), -1), MIVOXM_E_INVALID_ARGUMENT},
         {"get_position(NULL)", mivoxm_get_position(nullptr, &order, &row), MIVOXM_E_INVALID_ARGUMENT},
         {"get_position(order NULL)", mivoxm_get_position(p.get(), nullptr, &row), MIVOXM_E_INVALID_ARGUMENT},
         {"get_module_info(info NULL)", mivoxm_get_module_info(p.get(), nullptr), MIVOXM_E_INVALID_ARGUMENT},
@@ -150,6 +153,21 @@ TEST(PlayerApi, RendersToTheSongsEndThenNothing)
     // The duration was worked out without moving playback; rewinding plays it all again.
     ASSERT_EQ(mivoxm_rewind(p.get()), MIVOXM_OK);
     EXPECT_EQ(RenderAll(p.get(), 10 * kSongFrames, 4096 + 5), kSongFrames);
+}
+
+TEST(PlayerApi, SeekPlaysFromAnOrderPosition)
+{
+    Player p = Loaded();
+    ASSERT_EQ(mivoxm_seek_order(p.get(), 1), MIVOXM_OK);
+    std::int16_t buffer[2];
+    ASSERT_EQ(mivoxm_render_s16(p.get(), buffer, 1), 1u);
+    int order = -1, row = -1;
+    ASSERT_EQ(mivoxm_get_position(p.get(), &order, &row), MIVOXM_OK);
+    EXPECT_EQ(order, 1);
+    EXPECT_EQ(row, 0);
+    // Pattern 1, then pattern 0 (new rows), then pattern 1 again (reached row by row, not by
+    // a jump), until the order list wraps to a row already played: 192 rows.
+    EXPECT_EQ(RenderAll(p.get(), 10 * kSongFrames) + 1, kSongFrames * 3 / 2);
 }
 
 TEST(PlayerApi, RepeatPlaysPastTheEnd)

@@ -186,6 +186,20 @@ int mivoxm_rewind(mivoxm_player* player)
     return MIVOXM_OK;
 }
 
+int mivoxm_seek_order(mivoxm_player* player, int order)
+{
+    if (!player)
+        return MIVOXM_E_INVALID_ARGUMENT;
+    if (!player->Loaded)
+        return MIVOXM_E_NO_MODULE;
+    if (order < 0 || order >= player->Engine->FModule->FSongLength)
+        return MIVOXM_E_INVALID_ARGUMENT;
+    player->Start();
+    player->Engine->FModule->FOrder = order;
+    player->Engine->FModule->FRow = 0;
+    return MIVOXM_OK;
+}
+
 int mivoxm_get_position(const mivoxm_player* player, int* order, int* row)
 {
     if (!player || !order || !row)

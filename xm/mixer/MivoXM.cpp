@@ -43,7 +43,9 @@ TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo
         h.Flags = TWaveHeader::kDone;
     }
     FTerminated = false;
+#if MIVOXM_AUDIO_THREAD
     FThread = std::thread([this] { ThreadMain(); }); // waits until Play resumes it
+#endif
 }
 
 TMivoXM::~TMivoXM()
@@ -52,9 +54,11 @@ TMivoXM::~TMivoXM()
         std::lock_guard lock(FLock);
         FTerminated = true;
     }
+#if MIVOXM_AUDIO_THREAD
     Resume(); // a thread never resumed sees FTerminated and ends at once
     if (FThread.joinable())
         FThread.join();
+#endif
     Clear();
     FWaveOut->Reset();
     for (TWaveHeader& h : FHeaders)
@@ -85,8 +89,10 @@ void TMivoXM::Rewind()
 bool TMivoXM::Play()
 {
     Rewind();
+#if MIVOXM_AUDIO_THREAD
     if (FModule->FLoaded)
         Resume();
+#endif
     return FModule->FLoaded;
 }
 

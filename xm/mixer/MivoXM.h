@@ -12,6 +12,12 @@
 //    read or written from another thread without the lock.
 #pragma once
 
+// Built without its audio thread (MIVOXM_AUDIO_THREAD 0, as for the web page, which drives
+// the engine itself), Play only rewinds: the caller renders with FillBuffer or Render.
+#ifndef MIVOXM_AUDIO_THREAD
+#define MIVOXM_AUDIO_THREAD 1
+#endif
+
 #include "xm/mixer/Interpolation.h"
 #include "xm/mixer/InterpolationTables.h"
 #include "xm/mixer/WaveOut.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace mivoxm {
 namespace {
@@ -79,7 +80,11 @@ void TMivoXMStream::SetSize(std::int32_t NewSize)
     const std::int32_t capacity = (NewSize / kGranule + 1) * kGranule;
     if (capacity != FCapacity) {
         // New bytes are left as they come; SetPosition zero-fills what it adds.
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
         auto memory = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+#else // a standard library without it (the WebAssembly build's) zeroes them
+        auto memory = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+#endif
         if (FMemory)
             std::memcpy(memory.get(), FMemory.get(), static_cast<std::size_t>(std::min(FSize, capacity)));
         FMemory = std::move(memory);
