@@ -23,9 +23,11 @@ int main(int argc, char** argv)
     std::optional<std::uint32_t> seed;
     demo::TCaptureOptions capture;
     options.add_flag("--window", windowed, "run in a 1024 x 768 window, the display mode untouched");
-    options.add_option("--seed", seed, "the city, the car's start and every random colour from this number");
+    options.add_option("--seed", seed, "the city, the car's start and every random colour from this number")
+        ->type_name("N");
     auto* file = options.add_option("--capture", capture.Path, "record to FILE (.mp4: H.264 + AAC, .mkv: H.264 + FLAC) "
-                                                               "instead of showing");
+                                                               "instead of showing")
+                     ->type_name("FILE");
     options.add_option("--seconds", capture.Seconds, "the length of the recording")
         ->default_val(30.0)->check(CLI::Range(0.01, 86400.0))->needs(file);
     options.add_option("--fps", capture.Fps, "frames a second of the recording")
