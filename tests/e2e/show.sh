@@ -17,6 +17,7 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$zorvik" >"$shots/zorvik.log" 2>&1 &
 pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name "^-=Zorvik=-\$" >/dev/null || fail "no window"
+shown=$SECONDS
 # The first frames: the camera rig starts level with the floor, 400 units from the car, and
 # sees the city against the white sky; then it chases the car, rising over it and sinking
 # back. The city is random, so the facts are asked of three moments together: white sky,
@@ -43,15 +44,24 @@ moved=$(python3 "$here/pixels.py" differ "$shots/start.png" "$shots/moving.png")
 echo "a second later: $moved of the picture changed"
 awk -v m="$moved" "BEGIN { exit !(m > 0.05) }" || fail "nothing moves"
 # The groove, with the beat on channel 4, starts 15.4 s into the music: from its first beat
-# on, the sky takes random colours (white no more) and keeps changing. Awaited, a minute at most.
-deadline=$((SECONDS + 60))
-while [ "$SECONDS" -lt "$deadline" ]; do
+# on, the sky takes random colours (white no more) and keeps changing. Awaited, a minute at most:
+# not before 15 s have passed (the show cannot be ahead of the clock, only behind it on a busy
+# machine), then three shots in a row without white whose top rows differ (a camera looking
+# down at the floor also hides the sky, but shows the same colours there).
+deadline=$((SECONDS + 75))
+run=0; seen=""
+while [ "$SECONDS" -lt "$deadline" ] && { [ $((SECONDS - shown)) -lt 15 ] || [ "$run" -lt 3 ] ||
+      [ "$(echo "$seen" | tr "/" "\n" | sed "/^\$/d" | sort -u | wc -l)" -lt 2 ]; }; do
   xwd -root -silent | convert xwd:- "$shots/groove0.png"
   read -r sky floor blocks < <(python3 "$here/pixels.py" facts "$shots/groove0.png")
-  [ "$sky" = "0.000" ] && break
-  sleep 0.2
+  if [ "$sky" = "0.000" ]; then
+    run=$((run + 1)); seen="$seen/$(python3 "$here/pixels.py" top "$shots/groove0.png")"
+  else
+    run=0; seen=""
+  fi
+  sleep 0.5
 done
-[ "$sky" = "0.000" ] || fail "no beat recoloured the sky within a minute"
+[ "$run" -ge 3 ] || fail "no beat recoloured the sky within a minute"
 tops=""
 for k in 1 2 3; do
   xwd -root -silent | convert xwd:- "$shots/groove$k.png"
