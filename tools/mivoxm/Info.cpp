@@ -25,9 +25,10 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
     }
     const TMivoXMModule& m = *module;
     const TModuleFacts facts = FactsOf(m);
-    // The song's length at the tool's rate, found by the sequencer alone; three hours at most.
+    // The song's length at the tool's rate, found by the sequencer alone (the module is only
+    // listed, not played); three hours at most.
     constexpr std::int32_t kRate = 44100;
-    const auto frames = FramesToSongEnd(*bytes, kRate, std::int64_t{3} * 3600 * kRate);
+    const auto frames = FramesToSongEnd(*module, kRate, std::int64_t{3} * 3600 * kRate);
     char duration[32] = "none";
     if (frames) {
         const long long hundredths = *frames * 100 / kRate;

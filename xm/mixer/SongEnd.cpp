@@ -43,22 +43,29 @@ std::optional<std::int64_t> FramesToSongEnd(std::span<const std::uint8_t> File, 
     module->Clear();
     if (!module->LoadFromMemory(File))
         return std::nullopt;
-    module->FSampleRate = SampleRate;
+    return FramesToSongEnd(*module, SampleRate, Limit);
+}
+
+std::optional<std::int64_t> FramesToSongEnd(TMivoXMModule& Module, std::int32_t SampleRate, std::int64_t Limit)
+{
+    Module.FSampleRate = SampleRate;
     TSongEnd end;
-    module->FRowObserver = &end;
-    module->Reset();
+    Module.FRowObserver = &end;
+    Module.Reset();
     // The engine's frame position when a tick starts is the sum of the ticks before it,
     // each as long as the tempo after it was played.
     std::int64_t frames = 0;
-    while (frames <= Limit) {
-        module->Tick();
-        if (end.Ended())
-            return frames;
-        if (module->Silent())
-            return std::nullopt;
-        frames += TMivoXM::TickLength(SampleRate, module->FTempo);
+    std::optional<std::int64_t> found;
+    while (frames <= Limit && !Module.Silent()) {
+        Module.Tick();
+        if (end.Ended()) {
+            found = frames;
+            break;
+        }
+        frames += TMivoXM::TickLength(SampleRate, Module.FTempo);
     }
-    return std::nullopt;
+    Module.FRowObserver = nullptr; // the observer ends here
+    return found;
 }
 
 } // namespace mivoxm

@@ -36,5 +36,8 @@ private:
 // sequencer alone; nothing when it does not end within Limit frames or does not load.
 std::optional<std::int64_t> FramesToSongEnd(std::span<const std::uint8_t> File, std::int32_t SampleRate,
                                             std::int64_t Limit);
+// The same for a module already loaded and played by nobody else: it is played from its start
+// (its sample rate and row observer change).
+std::optional<std::int64_t> FramesToSongEnd(TMivoXMModule& Module, std::int32_t SampleRate, std::int64_t Limit);
 
 } // namespace mivoxm
