@@ -8,7 +8,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 PACKAGES_BUILD=(cmake g++ make pkg-config libcli11-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libflac-dev
   libavformat-dev libavcodec-dev libswscale-dev)
 PACKAGES_TEST=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool x11-apps imagemagick mesa-utils
-  clang valgrind python3 ffmpeg)
+  valgrind python3 ffmpeg)
 
 # Installs whichever of the given Debian packages are missing (needs root).
 ensure_packages() {

@@ -1,6 +1,7 @@
 // Files built to make a loader spend: headers that declare far more than the file stores.
 // What the module holds after the load (pattern cells, sample values) must stay in
 // proportion to the file's size: at most 32 MiB + 40 bytes for every byte of the file.
+#include "tests/support/LoadModule.h"
 #include "tests/support/ModuleBuilder.h"
 #include "xm/module/MivoXMModule.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 using namespace mivoxm;
+using testing_support::NewModule;
 using testing_support::Bytes;
 using testing_support::XmBuilder;
 using testing_support::XmInstrument;
@@ -120,8 +122,7 @@ TEST(HostileFiles, HoldOnlyWhatTheFileStores)
     }
 
     for (const Case& c : cases) {
-        auto m = std::make_unique<TMivoXMModule>(nullptr);
-        m->Clear();
+        auto m = NewModule();
         EXPECT_EQ(m->LoadFromMemory(c.File), c.Loads) << c.What;
         const auto size = static_cast<std::int64_t>(c.File.size());
         EXPECT_LE(Held(*m), 32 * 1024 * 1024 + 40 * size) << c.What << ", a file of " << size << " bytes";
@@ -140,8 +141,7 @@ TEST(HostileFiles, RowsWithoutDataStillCountForTheSequencer)
     b.Patterns[0].RowsField = 300; // more rows than the reader reads cells for: data skipped
     b.AddPattern(100);
     b.Cell(1, 0, 1) = {50, 0, 0, 0, 0};
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
+    auto m = NewModule();
     ASSERT_TRUE(m->LoadFromMemory(b.Build()));
     EXPECT_EQ(m->FPatterns[0]->FRows, 300);
     EXPECT_TRUE(m->FPatterns[0]->FNotes.empty());

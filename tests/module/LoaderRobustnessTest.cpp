@@ -1,5 +1,6 @@
 // Files as an attacker would send them: every prefix of valid files and seeded random
 // mutations. The loader must answer, and leave either a loaded module or an empty one.
+#include "tests/support/LoadModule.h"
 #include "tests/support/RichModules.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -10,6 +11,7 @@
 #include <random>
 
 using namespace mivoxm;
+using testing_support::NewModule;
 using testing_support::Bytes;
 
 namespace {
@@ -49,8 +51,7 @@ void LoadAll(const Bytes& File, TMivoXMModule& m)
 
 TEST(LoaderRobustness, EveryPrefix)
 {
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
+    auto m = NewModule();
     for (const Bytes& file : {testing_support::RichMod("M.K.", 4), testing_support::RichXm(0x0104, false, true),
                               testing_support::RichXm(0x0102, true, false)})
         LoadAll(file, *m);
@@ -58,8 +59,7 @@ TEST(LoaderRobustness, EveryPrefix)
 
 TEST(LoaderRobustness, SeededMutations)
 {
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
+    auto m = NewModule();
     std::mt19937 random(20261216);
     int loaded = 0;
     for (const Bytes& original : {testing_support::RichMod("6CHN", 6), testing_support::RichXm(0x0104, false, true),

@@ -1,5 +1,6 @@
 // Files as ordinary sources hand them out: bytes appended after the last sample, files cut
 // inside the sample data, XM files that declare more instruments than they store.
+#include "tests/support/LoadModule.h"
 #include "tests/support/ModuleBuilder.h"
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace mivoxm;
+using testing_support::LoadModule;
 using testing_support::Bytes;
 using testing_support::ModBuilder;
 using testing_support::XmBuilder;
@@ -17,14 +19,6 @@ using testing_support::XmInstrument;
 using testing_support::XmSample;
 
 namespace {
-
-std::unique_ptr<TMivoXMModule> Load(const Bytes& b, bool* ok)
-{
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
-    *ok = m->LoadFromMemory(b);
-    return m;
-}
 
 // Two samples: 64 bytes looping from byte 16 for 40 bytes, then 32 bytes.
 ModBuilder TwoSamples(const std::string& Tag)
@@ -82,7 +76,7 @@ TEST(LoaderTolerance, ModFiles)
     };
     for (const Case& c : cases) {
         bool ok = false;
-        auto m = Load(c.File, &ok);
+        auto m = LoadModule(c.File, &ok);
         ASSERT_EQ(ok, c.Loads) << c.What;
         if (!ok)
             continue;
@@ -103,22 +97,22 @@ TEST(LoaderTolerance, ExactSizeRulesStay)
     // The untagged 15-sample form: its exact size is all that tells it from other data.
     Bytes old = TwoSamples("").Build();
     bool ok = false;
-    Load(old, &ok);
+    LoadModule(old, &ok);
     EXPECT_TRUE(ok);
     old.push_back(0);
-    Load(old, &ok);
+    LoadModule(old, &ok);
     EXPECT_FALSE(ok);
     old.resize(old.size() - 2);
-    Load(old, &ok);
+    LoadModule(old, &ok);
     EXPECT_FALSE(ok);
 
     // "M.K." is read with 8 channels only when its size fits them exactly.
     ModBuilder eight = TwoSamples("M.K.");
     eight.Patterns[0].resize(eight.Patterns[0].size() * 2);
     Bytes file = eight.Build();
-    EXPECT_EQ(Load(file, &ok)->FChannelCount, 8);
+    EXPECT_EQ(LoadModule(file, &ok)->FChannelCount, 8);
     file.push_back(0);
-    EXPECT_EQ(Load(file, &ok)->FChannelCount, 4);
+    EXPECT_EQ(LoadModule(file, &ok)->FChannelCount, 4);
     EXPECT_TRUE(ok);
 }
 
@@ -154,7 +148,7 @@ TEST(LoaderTolerance, XmInstrumentsMissingAtTheEnd)
     };
     for (const Case& c : cases) {
         bool ok = false;
-        auto m = Load(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.Size)), &ok);
+        auto m = LoadModule(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.Size)), &ok);
         ASSERT_TRUE(ok) << c.What;
         for (int k = 1; k <= c.Complete; ++k) {
             ASSERT_NE(m->FInstruments[static_cast<std::size_t>(k)], nullptr) << c.What;
@@ -195,7 +189,7 @@ TEST(LoaderTolerance, XmAdpcmCutByTheLengthBoundStillFindsTheNextSample)
     file[firstHeader + 17] = 0xAD;                             // the ADPCM mark
     file.insert(file.end() - 4, static_cast<std::size_t>(ADPCMBytes(kMaxSampleValues + 1000)), 0);
     bool ok = false;
-    auto m = Load(file, &ok);
+    auto m = LoadModule(file, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, kMaxSampleValues);
     const TMivoXMSample& s = *m->FInstruments[1]->FSamples[1];

@@ -1,3 +1,4 @@
+#include "tests/support/LoadModule.h"
 #include "tests/support/ModuleBuilder.h"
 #include "xm/module/ModReader.h"
 #include "xm/module/MivoXMModule.h"
@@ -8,20 +9,12 @@
 #include <memory>
 
 using namespace mivoxm;
+using testing_support::NewModule;
+using testing_support::LoadModule;
 using testing_support::ModBuilder;
 using testing_support::ModSample;
 
 namespace {
-
-std::unique_ptr<TMivoXMModule> Load(const testing_support::Bytes& b, bool* ok = nullptr)
-{
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
-    const bool loaded = m->LoadFromMemory(b);
-    if (ok)
-        *ok = loaded;
-    return m;
-}
 
 ModBuilder OnePattern(const std::string& Tag = "M.K.", int Channels = 4)
 {
@@ -65,7 +58,7 @@ TEST(ModReader, LoadsCellsSamplesAndPannings)
     b.Title = "a title";
     b.Cell(0, 3, 2) = {428, 0x1F, 0xC, 0x20};
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FName, "a title");
     EXPECT_EQ(m->FChannelCount, 4);
@@ -91,8 +84,7 @@ TEST(ModReader, LoadsCellsSamplesAndPannings)
 
 TEST(ModReader, SixChannelTagKeepsPanningOfIncompleteGroup)
 {
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
+    auto m = NewModule();
     m->FChannels[4]->FDefaultPanning = 77;
     m->FChannels[5]->FDefaultPanning = 99;
     ASSERT_TRUE(m->LoadFromMemory(OnePattern("6CHN", 6).Build()));
@@ -107,7 +99,7 @@ TEST(ModReader, FourChannelTagWithEightChannelSizeReadsEight)
     ModBuilder b = OnePattern("M.K.", 8);
     b.Cell(0, 0, 7) = {428, 1, 0, 0};
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FChannelCount, 8);
     EXPECT_EQ(m->FPatterns[0]->GetNote(0, 7).Note, 49);
@@ -118,7 +110,7 @@ TEST(ModReader, FifteenSampleForm)
     ModBuilder b = OnePattern("");
     b.SongLength = 1;
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FChannelCount, 4);
     EXPECT_NE(m->FInstruments[15], nullptr);
@@ -136,7 +128,7 @@ TEST(ModReader, HeaderValues)
     b.Samples.push_back({std::vector<std::int8_t>(9000), 0x07, 80, 4000, 1000}); // loop past the end
     b.Samples[1].Data.assign(2, 0);
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FSongLength, 34);
     EXPECT_EQ(m->FRestartPosition, 0);
@@ -158,19 +150,19 @@ TEST(ModReader, HeaderValues)
 TEST(ModReader, RejectsPowerPackerAndWeirdTags)
 {
     testing_support::Bytes good = OnePattern().Build();
-    ASSERT_TRUE(Load(good)->FLoaded);
+    ASSERT_TRUE(LoadModule(good)->FLoaded);
     testing_support::Bytes pp = good;
     pp[1080] = 'P', pp[1081] = 'P';
-    EXPECT_FALSE(Load(pp)->FLoaded);
+    EXPECT_FALSE(LoadModule(pp)->FLoaded);
     testing_support::Bytes weird = good; // a tag whose count is not a number of channels
     std::memcpy(&weird[1080], "ZZCH", 4);
-    EXPECT_FALSE(Load(weird)->FLoaded);
+    EXPECT_FALSE(LoadModule(weird)->FLoaded);
 }
 
 TEST(ModReader, ShortBlocksFail)
 {
     const testing_support::Bytes good = OnePattern().Build();
-    EXPECT_FALSE(Load(testing_support::Bytes(good.begin(), good.begin() + 335))->FLoaded);
+    EXPECT_FALSE(LoadModule(testing_support::Bytes(good.begin(), good.begin() + 335))->FLoaded);
 }
 
 TEST(ModReader, ExtendedModuleHeaderWithTooManyChannelsIsReadAsMod)
@@ -179,7 +171,7 @@ TEST(ModReader, ExtendedModuleHeaderWithTooManyChannelsIsReadAsMod)
     std::memcpy(b.data(), "Extended Module: ", 17);
     b[68] = 0, b[69] = 1; // 256 channels
     bool ok = false;
-    auto m = Load(b, &ok);
+    auto m = LoadModule(b, &ok);
     EXPECT_TRUE(ok);
     EXPECT_FALSE(m->FLinearSlides); // the MOD reader's mark
 }

@@ -1,3 +1,4 @@
+#include "tests/support/LoadModule.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 
@@ -7,15 +8,7 @@
 #include <string>
 
 using namespace mivoxm;
-
-namespace {
-std::unique_ptr<TMivoXMModule> NewModule()
-{
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
-    return m;
-}
-} // namespace
+using testing_support::NewModule;
 
 TEST(Pattern, NeverFilledReadsEmpty)
 {

@@ -1,3 +1,4 @@
+#include "tests/support/LoadModule.h"
 #include "tests/support/ModuleBuilder.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -7,22 +8,13 @@
 #include <memory>
 
 using namespace mivoxm;
+using testing_support::LoadModule;
 using testing_support::Bytes;
 using testing_support::XmBuilder;
 using testing_support::XmInstrument;
 using testing_support::XmSample;
 
 namespace {
-
-std::unique_ptr<TMivoXMModule> Load(const Bytes& b, bool* ok = nullptr)
-{
-    auto m = std::make_unique<TMivoXMModule>(nullptr);
-    m->Clear();
-    const bool loaded = m->LoadFromMemory(b);
-    if (ok)
-        *ok = loaded;
-    return m;
-}
 
 XmBuilder Simple(int Version = 0x0104)
 {
@@ -50,7 +42,7 @@ TEST(XmReader, HeaderFields)
     b.Restart = 2;
     b.Orders[2] = 0;
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FName, "padded");
     EXPECT_EQ(m->FInitialSpeed, 6);
@@ -69,7 +61,7 @@ TEST(XmReader, BothLayoutsGiveTheSameModule)
         XmBuilder b = Simple(version);
         b.Cell(0, 1, 1) = {49, 1, 0x30, 0xC, 0x20};
         bool ok = false;
-        auto m = Load(b.Build(), &ok);
+        auto m = LoadModule(b.Build(), &ok);
         ASSERT_TRUE(ok) << version;
         EXPECT_EQ(m->FPatterns[0]->FRows, 4);
         const TMivoXMPatternNote c = m->FPatterns[0]->GetNote(1, 1);
@@ -98,7 +90,7 @@ TEST(XmReader, PackedCells)
     file[at + 7] = static_cast<std::uint8_t>(raw.size());
     file[at + 8] = 0;
     bool ok = false;
-    auto m = Load(file, &ok);
+    auto m = LoadModule(file, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FPatterns[0]->GetNote(0, 0), (TMivoXMPatternNote{49, 2, 0, 0, 0}));
     EXPECT_EQ(m->FPatterns[0]->GetNote(0, 1), TMivoXMPatternNote{});
@@ -111,7 +103,7 @@ TEST(XmReader, OversizedPatternKeepsRowsButSkipsData)
     b.Patterns[0].RowsField = 300;
     b.Cell(0, 0, 0) = {49, 1, 0, 0, 0};
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FPatterns[0]->FRows, 300);
     EXPECT_EQ(m->FPatterns[0]->GetNote(0, 0), TMivoXMPatternNote{});
@@ -141,7 +133,7 @@ TEST(XmReader, SampleLoopRepairAndUnits)
         s.LoopStart = c.LoopStart;
         s.LoopLength = c.LoopLength;
         bool ok = false;
-        auto m = Load(b.Build(), &ok);
+        auto m = LoadModule(b.Build(), &ok);
         ASSERT_TRUE(ok);
         const TMivoXMSample& r = *m->FInstruments[1]->FSamples[0];
         EXPECT_EQ(r.FLength, c.LengthFrames);
@@ -160,7 +152,7 @@ TEST(XmReader, EnvelopeRepair)
     in.Volume = {{{0, 64}, {300, 32}, {50, 10}, {10, 0}}, 7, 12, 2, 2};
     in.Panning = {{{0, 32}}, 1, 13, 0, 1, 0};
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     const TMivoXMEnvelope& v = m->FInstruments[1]->FVolumeEnvelope;
     EXPECT_EQ(v.FPoints[2].X, 306);
@@ -190,7 +182,7 @@ TEST(XmReader, ExtensionChunks)
     b.AddChunk("EQFX", {5});
     b.AddChunk("MODU", {6, 6});
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FMessage, std::string("A\r\nB"));
     EXPECT_FALSE(m->FMidiConfigLoaded);
@@ -213,7 +205,7 @@ TEST(XmReader, MidiChunkReplacesMacros)
     std::memcpy(midi.data() + 288, "F0F001z", 7);
     b.AddChunk("MIDI", midi);
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(m->FMidiConfigLoaded);
     EXPECT_EQ(m->Macro(kGlobalMacros), "F0F001z");
@@ -225,7 +217,7 @@ TEST(XmReader, WrappingChunkLengthEndsTheScan)
     XmBuilder b = Simple();
     b.Extensions = {'E', 'Q', 'F', 'X', 0xF8, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     bool ok = false;
-    auto m = Load(b.Build(), &ok);
+    auto m = LoadModule(b.Build(), &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(m->FEqfxBlock.GetSize(), 9);
 }
@@ -235,7 +227,7 @@ TEST(XmReader, NoInstrumentsInTheEarlyLayout)
     XmBuilder b = Simple(0x0102);
     b.Instruments.clear();
     bool ok = false;
-    Load(b.Build(), &ok);
+    LoadModule(b.Build(), &ok);
     EXPECT_TRUE(ok);
 }
 
@@ -244,13 +236,13 @@ TEST(XmReader, BoundsOnDeclaredCounts)
     XmBuilder tooMany = Simple();
     tooMany.PatternCountField = 257;
     bool ok = true;
-    auto m = Load(tooMany.Build(), &ok);
+    auto m = LoadModule(tooMany.Build(), &ok);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(m->FLoaded);
 
     XmBuilder longSong = Simple();
     longSong.SongLength = 1000;
-    m = Load(longSong.Build(), &ok);
+    m = LoadModule(longSong.Build(), &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(m->FSongLength, 256);
 
@@ -265,7 +257,7 @@ TEST(XmReader, DeclaredSampleLengthsGetOnlyWhatTheFileHolds)
     for (auto& s : three.Instruments[0].Samples)
         s.LengthField = 0x7FFFFFFF;
     bool ok = false;
-    auto m = Load(three.Build(), &ok);
+    auto m = LoadModule(three.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, 18); // all three samples' bytes
     EXPECT_EQ(m->FInstruments[1]->FSamples[1]->FLength, 0);
@@ -273,7 +265,7 @@ TEST(XmReader, DeclaredSampleLengthsGetOnlyWhatTheFileHolds)
     // A length of 2^31 or more is negative in the model and gets no data.
     XmBuilder negative = Simple();
     negative.Instruments[0].Samples[0].LengthField = 0x80000000u;
-    m = Load(negative.Build(), &ok);
+    m = LoadModule(negative.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FData, nullptr);
 }
@@ -289,7 +281,7 @@ TEST(XmReader, SampleHeaderFieldsReachTheTriggeredNote)
     s.RelativeNote = 12;
     s.Finetune = -16;
     b.Cell(0, 0, 0) = {49, 1, 0, 0, 0};
-    auto m = Load(b.Build());
+    auto m = LoadModule(b.Build());
     ASSERT_TRUE(m->FLoaded);
     m->FSampleRate = 44100;
     m->Reset();

@@ -21,9 +21,9 @@ struct Case {
     std::vector<int> Expected;                    // one a tick, from the first
 };
 
-int Volume(TMivoXMChannel& c) { return c.FVolume; }
-int Active(TMivoXMChannel& c) { return c.FActive ? 1 : 0; }
-int Period(TMivoXMChannel& c) { return c.FPeriod; }
+int VolumeOf(TMivoXMChannel& c) { return c.FVolume; }
+int ActiveOf(TMivoXMChannel& c) { return c.FActive ? 1 : 0; }
+int PeriodOf(TMivoXMChannel& c) { return c.FPeriod; }
 
 // Note C-4 of instrument 1 with the effect on row 0.
 std::function<void(Song&)> NoteWith(int Effect, int Parameter, int VolumeColumn = 0)
@@ -51,16 +51,16 @@ TMivoXMInstrument& Enveloped(Song& s)
 std::vector<Case> EffectCases()
 {
     return {
-        {"1xx slides the period down from the second tick", NoteWith(fx::PortamentoUp, 2), Period, {4608, 4600, 4592, 4584}},
-        {"2xx slides it up", NoteWith(fx::PortamentoDown, 2), Period, {4608, 4616, 4624, 4632}},
-        {"E1y once, on the first tick", NoteWith(fx::Extended, 0x12), Period, {4600, 4600, 4600, 4600}},
-        {"E2y likewise up", NoteWith(fx::Extended, 0x22), Period, {4616, 4616, 4616, 4616}},
-        {"X1y by y, not 4y", NoteWith(fx::ExtraFine, 0x12), Period, {4606, 4606, 4606, 4606}},
-        {"X2y likewise up", NoteWith(fx::ExtraFine, 0x22), Period, {4610, 4610, 4610, 4610}},
-        {"Axy down by y", NoteWith(fx::VolumeSlide, 0x02), Volume, {64, 62, 60, 58}},
-        {"Axy up by x", NoteWith(fx::VolumeSlide, 0x20, 0x30), Volume, {32, 34, 36, 38}},
-        {"5xy slides the volume", NoteWith(fx::TonePortamentoVolumeSlide, 0x02), Volume, {64, 62, 60, 58}},
-        {"6xy slides the volume", NoteWith(fx::VibratoVolumeSlide, 0x20, 0x30), Volume, {32, 34, 36, 38}},
+        {"1xx slides the period down from the second tick", NoteWith(fx::PortamentoUp, 2), PeriodOf, {4608, 4600, 4592, 4584}},
+        {"2xx slides it up", NoteWith(fx::PortamentoDown, 2), PeriodOf, {4608, 4616, 4624, 4632}},
+        {"E1y once, on the first tick", NoteWith(fx::Extended, 0x12), PeriodOf, {4600, 4600, 4600, 4600}},
+        {"E2y likewise up", NoteWith(fx::Extended, 0x22), PeriodOf, {4616, 4616, 4616, 4616}},
+        {"X1y by y, not 4y", NoteWith(fx::ExtraFine, 0x12), PeriodOf, {4606, 4606, 4606, 4606}},
+        {"X2y likewise up", NoteWith(fx::ExtraFine, 0x22), PeriodOf, {4610, 4610, 4610, 4610}},
+        {"Axy down by y", NoteWith(fx::VolumeSlide, 0x02), VolumeOf, {64, 62, 60, 58}},
+        {"Axy up by x", NoteWith(fx::VolumeSlide, 0x20, 0x30), VolumeOf, {32, 34, 36, 38}},
+        {"5xy slides the volume", NoteWith(fx::TonePortamentoVolumeSlide, 0x02), VolumeOf, {64, 62, 60, 58}},
+        {"6xy slides the volume", NoteWith(fx::VibratoVolumeSlide, 0x20, 0x30), VolumeOf, {32, 34, 36, 38}},
         {"Gxx sets the global volume in the final volume (4096 x 32/64 x master 128/256)",
          NoteWith(fx::GlobalVolume, 0x20), [](TMivoXMChannel& c) { return c.FFinalVolume; }, {1024, 1024, 1024, 1024}},
         {"Hxy slides the global volume", NoteWith(fx::GlobalVolumeSlide, 0x04),
@@ -87,14 +87,14 @@ std::vector<Case> EffectCases()
              s.Set(0, 0, 0, {49, 1, 0, fx::Extended, 0x31});
              s.Set(0, 1, 0, {53, 0, 0, fx::TonePortamento, 0x20});
          },
-         Period, {4608, 4608, 4608, 4608, 4608, 4544, 4480, 4416}},
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4544, 4480, 4416}},
         {"without glissando it slides 4 x 0x20 a tick to the target 4352",
          [](Song& s) {
              s.Instrument(1);
              s.Set(0, 0, 0, {49, 1, 0, 0, 0});
              s.Set(0, 1, 0, {53, 0, 0, fx::TonePortamento, 0x20});
          },
-         Period, {4608, 4608, 4608, 4608, 4608, 4480, 4352, 4352}},
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4480, 4352, 4352}},
     };
 }
 
@@ -123,28 +123,28 @@ std::vector<Case> Cases()
              s.Set(0, 0, 0, {49, 1, 0, fx::Extended, 0xD4});
              s.Set(0, 0, 1, {0, 0, 0, fx::Extended, 0xE1});
          },
-         Active, {0, 0, 0, 0, 0, 0, 0, 0}},
+         ActiveOf, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"a note cut the row's speed does not reach never cuts, also in a delayed row",
          [](Song& s) {
              s.Instrument(1);
              s.Set(0, 0, 0, {49, 1, 0, fx::Extended, 0xC5});
              s.Set(0, 0, 1, {0, 0, 0, fx::Extended, 0xE1});
          },
-         Volume, {64, 64, 64, 64, 64, 64, 64, 64}},
+         VolumeOf, {64, 64, 64, 64, 64, 64, 64, 64}},
         {"a key-off note ends a note without a volume envelope",
          [](Song& s) {
              s.Instrument(1);
              s.Set(0, 0, 0, {49, 1, 0, 0, 0});
              s.Set(0, 1, 0, {97, 0, 0, 0, 0});
          },
-         Volume, {64, 64, 64, 64, 0, 0}},
+         VolumeOf, {64, 64, 64, 64, 0, 0}},
         {"effect K ends a note without a volume envelope",
          [](Song& s) {
              s.Instrument(1);
              s.Set(0, 0, 0, {49, 1, 0, 0, 0});
              s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 0});
          },
-         Volume, {64, 64, 64, 64, 0, 0}},
+         VolumeOf, {64, 64, 64, 64, 0, 0}},
         {"a key-off under a volume envelope leaves the volume to the fade-out",
          [](Song& s) {
              TMivoXMEnvelope& e = s.Instrument(1).FVolumeEnvelope;
@@ -154,13 +154,13 @@ std::vector<Case> Cases()
              s.Set(0, 0, 0, {49, 1, 0, 0, 0});
              s.Set(0, 1, 0, {97, 0, 0, 0, 0});
          },
-         Volume, {64, 64, 64, 64, 64, 64}},
+         VolumeOf, {64, 64, 64, 64, 64, 64}},
         {"a delayed note with an instrument keeps the volume column's volume",
          [](Song& s) {
              s.Instrument(1, std::vector<std::int32_t>(64, 1000), 40);
              s.Set(0, 0, 0, {49, 1, 0x30, fx::Extended, 0xD2}); // volume 32
          },
-         Volume, {32, 32, 32, 32}},
+         VolumeOf, {32, 32, 32, 32}},
     };
 }
 
