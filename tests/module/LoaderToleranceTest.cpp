@@ -102,7 +102,8 @@ TEST(LoaderTolerance, ExactSizeRulesStay)
     old.push_back(0);
     LoadModule(old, &ok);
     EXPECT_FALSE(ok);
-    old.resize(old.size() - 2);
+    old.pop_back();
+    old.pop_back(); // a byte short
     LoadModule(old, &ok);
     EXPECT_FALSE(ok);
 
