@@ -7,7 +7,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # What the show and the tool need to build; what the tests and benchmarks add.
 PACKAGES_BUILD=(cmake g++ make pkg-config libcli11-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libflac-dev
   libavformat-dev libavcodec-dev libswscale-dev)
-PACKAGES_TEST=(googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool x11-apps imagemagick mesa-utils
+PACKAGES_TEST=(ninja-build googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool x11-apps imagemagick mesa-utils
   valgrind python3 ffmpeg)
 
 # Installs whichever of the given Debian packages are missing (needs root).
@@ -25,9 +25,21 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# configure DIR [cmake options...]: with Ninja where it is installed (it starts a program's
+# own files while the libraries it links are still compiling), else with make. A folder made
+# by the other generator is started afresh. CONFIGURE_WITH names a wrapper (emcmake).
+configure() {
+  local dir="$1"; shift
+  local generator="Unix Makefiles"
+  command -v ninja >/dev/null && generator=Ninja
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  ${CONFIGURE_WITH:-} cmake -G "$generator" -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
-  local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }
