@@ -41,7 +41,6 @@ inline std::optional<TDisplayMode> ChooseMode(const std::vector<TDisplayMode>& M
     return best;
 }
 
-
 class TDisplayModeSwitch {
 public:
     // Answers false when the mode cannot be had; otherwise the display is in it.

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -21,16 +23,15 @@ public:
     std::vector<TDisplayMode> Modes() const override
     {
         std::vector<TDisplayMode> modes;
-        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
-            if (SDL_DisplayMode m{}; SDL_GetDisplayMode(0, i, &m) == 0)
-                modes.push_back(From(m));
+        for (const SDL_DisplayMode& m : SdlModes())
+            modes.push_back(From(m));
         return modes;
     }
     bool Switch(const TDisplayMode& Mode) override
     {
         // SDL switches when the full-screen window with this mode is shown.
-        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
-            if (SDL_DisplayMode m{}; SDL_GetDisplayMode(0, i, &m) == 0 && From(m) == Mode) {
+        for (const SDL_DisplayMode& m : SdlModes())
+            if (From(m) == Mode) {
                 FWanted = m;
                 return true;
             }
@@ -40,6 +41,14 @@ public:
     const SDL_DisplayMode& Wanted() const { return FWanted; }
 
 private:
+    static std::vector<SDL_DisplayMode> SdlModes()
+    {
+        std::vector<SDL_DisplayMode> modes;
+        for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
+            if (SDL_DisplayMode m{}; SDL_GetDisplayMode(0, i, &m) == 0)
+                modes.push_back(m);
+        return modes;
+    }
     static TDisplayMode From(const SDL_DisplayMode& m) { return {m.w, m.h, int(SDL_BYTESPERPIXEL(m.format)), m.refresh_rate}; }
     SDL_DisplayMode FWanted{};
 };

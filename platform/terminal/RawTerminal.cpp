@@ -16,8 +16,8 @@ extern "C" void OnStopSignal(int) { gSignalled = true; }
 TRawTerminal::TRawTerminal()
 {
     gSignalled = false;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    FSavedInterrupt = std::signal(SIGINT, OnStopSignal);
+    FSavedTerminate = std::signal(SIGTERM, OnStopSignal);
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &FSaved) == 0) {
         termios raw = FSaved;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -31,8 +31,8 @@ TRawTerminal::~TRawTerminal()
 {
     if (FActive)
         tcsetattr(STDIN_FILENO, TCSANOW, &FSaved);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, FSavedInterrupt == SIG_ERR ? SIG_DFL : FSavedInterrupt);
+    std::signal(SIGTERM, FSavedTerminate == SIG_ERR ? SIG_DFL : FSavedTerminate);
 }
 
 bool TRawTerminal::StopRequested() const

@@ -1,6 +1,6 @@
 // The terminal in single-key mode for the lifetime of the object (when standard input is a
 // terminal), so that a running program can see a key that asks it to stop; and Ctrl-C or a
-// termination request caught as a request to stop too.
+// termination request caught as a request to stop too (the handlers found are put back after).
 #pragma once
 
 #include <termios.h>
@@ -18,8 +18,10 @@ public:
     bool StopRequested() const;
 
 private:
+    using THandler = void (*)(int);
     termios FSaved{};
     bool FActive = false;
+    THandler FSavedInterrupt = nullptr, FSavedTerminate = nullptr; // the handlers found, put back after
 };
 
 } // namespace zorvik

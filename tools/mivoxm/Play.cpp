@@ -9,14 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace mivoxm::tool {
 namespace {
-
 
 std::string Meter(std::int32_t FinalVolume)
 {

@@ -36,7 +36,6 @@ namespace mivoxm {
 
 class TMivoXMChannel;
 
-
 class TMivoXM {
 public:
     static constexpr int kDeviceBuffers = 4;
