@@ -199,7 +199,7 @@ TEST(Effects, TonePortamentoStopsAtTheTarget)
 
 TEST(Effects, SetFinetune)
 {
-    Fixture f({0, 0, 0, fx::Extended, 0x58}); // nibble 8 is -128
+    Fixture f({0, 0, 0, fx::Extended, 0x50}); // nibble 0 is -128 (y - 8)
     f.S.Ticks(1);
     EXPECT_EQ(f.Ch().FFinetune, -128);
     EXPECT_EQ(f.Ch().FPeriod, f.S.M().NoteToPeriod(48, -128));

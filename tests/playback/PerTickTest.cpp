@@ -192,35 +192,36 @@ TEST(CornerCases, PerTickValues)
     RunTable(Cases());
 }
 
-TEST(CornerCases, FinetuneEffectByFormat)
+TEST(CornerCases, FinetuneEffectByRule)
 {
     struct Row {
-        TMivoXMFormat Format;
+        TFinetuneNibble Reading;
         int Nibble, Finetune;
     } rows[] = {
-        {TMivoXMFormat::Xm, 0x8, 0},    {TMivoXMFormat::Xm, 0x0, -128}, {TMivoXMFormat::Xm, 0xF, 112},
-        {TMivoXMFormat::Mod, 0x8, -128}, {TMivoXMFormat::Mod, 0x0, 0},   {TMivoXMFormat::Mod, 0xF, -16},
+        {TFinetuneNibble::OffsetEight, 0x8, 0},     {TFinetuneNibble::OffsetEight, 0x0, -128},
+        {TFinetuneNibble::OffsetEight, 0xF, 112},   {TFinetuneNibble::SampleHeader, 0x8, -128},
+        {TFinetuneNibble::SampleHeader, 0x0, 0},    {TFinetuneNibble::SampleHeader, 0xF, -16},
     };
     for (const Row& r : rows) {
         Song s(1);
-        s.M().FFormat = r.Format;
+        s.M().FRules.FinetuneNibble = r.Reading;
         s.Instrument(1);
         s.Set(0, 0, 0, {49, 1, 0, fx::Extended, 0x50 | r.Nibble});
         s.Start();
         s.Ticks(1);
-        EXPECT_EQ(s.Ch(0).FFinetune, r.Finetune) << static_cast<int>(r.Format) << " E5" << r.Nibble;
+        EXPECT_EQ(s.Ch(0).FFinetune, r.Finetune) << static_cast<int>(r.Reading) << " E5" << r.Nibble;
     }
 }
 
-TEST(CornerCases, InstrumentAloneTakesTheNamedSamplesVolumeInMods)
+TEST(CornerCases, InstrumentAloneByRule)
 {
     struct Row {
-        TMivoXMFormat Format;
+        TInstrumentAlone Rule;
         int Volume;
-    } rows[] = {{TMivoXMFormat::Mod, 20}, {TMivoXMFormat::Xm, 40}};
+    } rows[] = {{TInstrumentAlone::NamedSampleVolume, 20}, {TInstrumentAlone::PlayingSampleDefaults, 40}};
     for (const Row& r : rows) {
         Song s(1);
-        s.M().FFormat = r.Format;
+        s.M().FRules.InstrumentAlone = r.Rule;
         s.M().FInitialSpeed = 1;
         s.Instrument(1, std::vector<std::int32_t>(64, 1000), 40);
         s.Instrument(2, std::vector<std::int32_t>(64, 500), 20);
@@ -228,7 +229,7 @@ TEST(CornerCases, InstrumentAloneTakesTheNamedSamplesVolumeInMods)
         s.Set(0, 1, 0, {0, 2, 0, 0, 0});
         s.Start();
         s.Ticks(2);
-        EXPECT_EQ(s.Ch(0).FVolume, r.Volume) << static_cast<int>(r.Format);
+        EXPECT_EQ(s.Ch(0).FVolume, r.Volume) << static_cast<int>(r.Rule);
         EXPECT_EQ(s.Ch(0).FSample, &s.SampleOf(1)); // the playing sample goes on
     }
 }

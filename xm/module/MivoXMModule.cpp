@@ -28,6 +28,7 @@ void TMivoXMModule::Clear()
     FName.clear();
     FMessage.clear();
     FFormat = TMivoXMFormat::None;
+    FRules = kXmRules;
     for (auto& instrument : FInstruments)
         instrument.reset();
     for (auto& pattern : FPatterns)

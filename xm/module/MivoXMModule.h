@@ -9,6 +9,7 @@
 
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMPattern.h"
+#include "xm/module/MivoXMRules.h"
 #include "xm/module/MivoXMStream.h"
 #include "xm/module/MivoXMTypes.h"
 
@@ -42,7 +43,8 @@ inline constexpr int kParameterMacroBase = kGlobalMacros * kMacroChars;         
 inline constexpr int kFixedMacroBase = kParameterMacroBase + kParameterMacros * kMacroChars; // 800
 static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 
-// The file format a module was read from: some effects mean different things in each.
+// The file format a module was read from, for listings; how the formats play differently is
+// told by the module's FRules (MivoXMRules.h).
 enum class TMivoXMFormat { None, Mod, Xm };
 
 class TMivoXMModule {
@@ -101,6 +103,7 @@ public:
     std::string FName;
     std::string FMessage;
     TMivoXMFormat FFormat = TMivoXMFormat::None;
+    TMivoXMRules FRules = kXmRules; // set by the reader of the module's format
     std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;

@@ -201,6 +201,7 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
     Module.FChannelCount = channels;
     Module.FLinearSlides = false;
     Module.FFormat = TMivoXMFormat::Mod;
+    Module.FRules = kModRules;
     Module.FLoaded = true;
     return true;
 }

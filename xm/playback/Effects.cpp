@@ -17,12 +17,10 @@ std::int32_t Lo(std::int32_t p) { return p & 15; }
 // Pattern-break rows are written in decimal: D10 is row 10 (high nibble tens, low units).
 std::int32_t BreakRow(std::int32_t p) { return Hi(p) * 10 + Lo(p); }
 
-// The finetune, in 1/128 semitone, that the E5y nibble stands for: in a MOD file the
-// sample-header encoding (0..7 up, 8..15 down), in an XM file y - 8 (E58 is no finetune),
-// in sixteenths of a semitone either way.
-std::int32_t FinetuneOfNibble(std::int32_t y, TMivoXMFormat Format)
+// The finetune, in 1/128 semitone, that the E5y nibble stands for (sixteenths of a semitone).
+std::int32_t FinetuneOfNibble(std::int32_t y, TFinetuneNibble Reading)
 {
-    return Format == TMivoXMFormat::Xm ? (y - 8) * 16 : ModFinetuneOfNibble(y);
+    return Reading == TFinetuneNibble::OffsetEight ? (y - 8) * 16 : ModFinetuneOfNibble(y);
 }
 
 void Slide(std::int32_t& Value, std::int64_t Delta) { Value = SaturateSlide(Value + Delta); }
@@ -273,7 +271,7 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     case fx::EGlissando: FGlissando = y != 0; break;
     case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
     case fx::ESetFinetune: {
-        const std::int32_t f = FinetuneOfNibble(y, m.FFormat);
+        const std::int32_t f = FinetuneOfNibble(y, m.FRules.FinetuneNibble);
         FPeriod = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune), f);
         FFinetune = f;
         break;

@@ -58,9 +58,10 @@ void TMivoXMChannel::Trigger()
 
     if (instrumentNumber != 0 && FSample) {
         FActive = true;
-        // In a MOD file an instrument number alone sets the volume of the sample it names.
+        // By the NamedSampleVolume rule an instrument number alone sets the volume of the sample it names.
         const TMivoXMSample* named = FSample;
-        if (m.FFormat == TMivoXMFormat::Mod && note == 0 && FInstrument && FInstrument->FSamples[0])
+        if (m.FRules.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && note == 0 && FInstrument &&
+            FInstrument->FSamples[0])
             named = FInstrument->FSamples[0].get();
         FVolume = named->FVolume;
         if (FSample->FHasPanning)
