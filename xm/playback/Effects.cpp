@@ -192,11 +192,11 @@ void TMivoXMChannel::EffectFirstTick()
         if (x == 1) {
             if (y != 0)
                 FExtraFinePortamentoUp = y;
-            Slide(FPeriod, -FExtraFinePortamentoUp);
+            SlidePeriod(-FExtraFinePortamentoUp);
         } else if (x == 2) {
             if (y != 0)
                 FExtraFinePortamentoDown = y;
-            Slide(FPeriod, FExtraFinePortamentoDown);
+            SlidePeriod(FExtraFinePortamentoDown);
         } else if (x == 9) {
             switch (y) {
             case 0: FSurround = true; break;
@@ -224,8 +224,8 @@ void TMivoXMChannel::EffectOtherTick()
         if (p != 0)
             ArpeggioStep();
         break;
-    case fx::PortamentoUp: Slide(FPeriod, -4 * FPortamentoUp); break;
-    case fx::PortamentoDown: Slide(FPeriod, 4 * FPortamentoDown); break;
+    case fx::PortamentoUp: SlidePeriod(-4 * FPortamentoUp); break;
+    case fx::PortamentoDown: SlidePeriod(4 * FPortamentoDown); break;
     case fx::TonePortamento: TonePortamentoStep(); break;
     case fx::Vibrato: VibratoStep(); break;
     case fx::TonePortamentoVolumeSlide:
@@ -261,12 +261,12 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     case fx::EFinePortamentoUp:
         if (y != 0)
             FFinePortamentoUp = y;
-        Slide(FPeriod, -4 * FFinePortamentoUp);
+        SlidePeriod(-4 * FFinePortamentoUp);
         break;
     case fx::EFinePortamentoDown:
         if (y != 0)
             FFinePortamentoDown = y;
-        Slide(FPeriod, 4 * FFinePortamentoDown);
+        SlidePeriod(4 * FFinePortamentoDown);
         break;
     case fx::EGlissando: FGlissando = y != 0; break;
     case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
@@ -321,6 +321,23 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
         break;
     default: break;
     }
+}
+
+// A period slide (1xx, 2xx, E1x, E2x, X1x, X2x): with Amiga periods it stops at the format's
+// limits (as ProTracker's slides stop at B-3 and C-1), and a note already beyond a limit does
+// not slide further; otherwise it stops only at the slide limit.
+void TMivoXMChannel::SlidePeriod(std::int64_t Delta)
+{
+    const TMivoXMModule& m = *FModule;
+    const std::int64_t from = FPeriod;
+    std::int64_t period = from + Delta;
+    if (!m.FLinearSlides) {
+        if (Delta < 0 && m.FRules.SlideLowestPeriod != 0)
+            period = std::max(period, std::min<std::int64_t>(from, m.FRules.SlideLowestPeriod));
+        if (Delta > 0 && m.FRules.SlideHighestPeriod != 0)
+            period = std::min(period, std::max<std::int64_t>(from, m.FRules.SlideHighestPeriod));
+    }
+    FPeriod = SaturateSlide(period);
 }
 
 void TMivoXMChannel::PatternLoop(std::int32_t y)

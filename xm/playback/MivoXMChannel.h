@@ -143,6 +143,7 @@ private:
     void TremorStep();
     void ArpeggioStep();
     void TonePortamentoStep();
+    void SlidePeriod(std::int64_t Delta);
     void RetriggerVolumeChange();
     void PatternLoop(std::int32_t y);
     void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);
