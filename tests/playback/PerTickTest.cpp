@@ -98,6 +98,75 @@ std::vector<Case> EffectCases()
     };
 }
 
+int DeltaOf(TMivoXMChannel& c) { return c.FPeriodDelta; }
+
+// Amiga periods and the MOD rules, for the rows that show a MOD.
+void AsMod(Song& s)
+{
+    s.M().FLinearSlides = false;
+    s.M().FRules = kModRules;
+}
+
+// Vibrato and arpeggio, at speed 4 unless a row says otherwise. Sine vibrato of depth 4: the
+// wave is 0, 181, 256 at positions 0, 8, 16, so (w x 4 / 128) x 4 is 0, 20, 32 units; it
+// lowers the pitch first, which is a positive delta with Amiga periods and a negative one
+// with linear periods.
+std::vector<Case> PitchCases()
+{
+    auto arpeggio = [](int Speed) {
+        return [=](Song& s) {
+            s.M().FInitialSpeed = static_cast<std::uint8_t>(Speed);
+            s.Instrument(1);
+            s.Set(0, 0, 0, {49, 1, 0, fx::Arpeggio, 0x47});
+        };
+    };
+    auto autoVibrato = [](bool Linear) {
+        return [=](Song& s) {
+            s.M().FLinearSlides = Linear;
+            TMivoXMInstrument& in = s.Instrument(1);
+            in.FVibratoType = 1; // square: 64 from position 0
+            in.FVibratoDepth = 8;
+            s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+        };
+    };
+    const int up4 = 256, up7 = 448; // linear arpeggio offsets of +4 and +7 semitones
+    return {
+        {"4xy: no vibrato on the row's first tick; 402 keeps the speed of 484",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::Vibrato, 0x84});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Vibrato, 0x02});
+         },
+         DeltaOf, {0, 0, -20, -32, 0, -8, 0, 8}},
+        {"the position moves on the later ticks only: 3 x 8 a row at speed 4",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::Vibrato, 0x84});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Vibrato, 0});
+         },
+         [](TMivoXMChannel& c) { return c.FVibratoPosition; }, {0, 8, 16, 24, 24, 32}},
+        {"a MOD's vibrato lowers the pitch first too",
+         [](Song& s) {
+             AsMod(s);
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::Vibrato, 0x84});
+         },
+         DeltaOf, {0, 0, 20, 32}},
+        {"6xy vibrates on the later ticks only",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::Vibrato, 0x84});
+             s.Set(0, 1, 0, {0, 0, 0, fx::VibratoVolumeSlide, 0});
+         },
+         DeltaOf, {0, 0, -20, -32, 0, -20, 0, 20}},
+        {"auto-vibrato lowers the pitch first with linear periods", autoVibrato(true), DeltaOf, {-8, -8, -8}},
+        {"... and with Amiga periods", autoVibrato(false), DeltaOf, {8, 8, 8}},
+        {"XM arpeggio at speed 3: note, +y, +x (then an empty row)", arpeggio(3), DeltaOf, {0, up7, up4, 0, 0, 0}},
+        {"XM arpeggio at speed 6: (6 - tick) mod 3", arpeggio(6), DeltaOf, {0, up7, up4, 0, up7, up4}},
+        {"XM arpeggio at speed 4: (4 - tick) mod 3", arpeggio(4), DeltaOf, {0, 0, up7, up4}},
+    };
+}
+
 std::vector<Case> Cases()
 {
     return {
@@ -185,6 +254,29 @@ void RunTable(const std::vector<Case>& Cases)
 TEST(Effects, PerTickValues)
 {
     RunTable(EffectCases());
+}
+
+TEST(Effects, VibratoAndArpeggioPerTick)
+{
+    RunTable(PitchCases());
+}
+
+TEST(Effects, ModArpeggioStepsByTickModThree)
+{
+    Song s(1, false);
+    AsMod(s);
+    s.M().FInitialSpeed = 6;
+    s.Instrument(1);
+    s.Set(0, 0, 0, {49, 1, 0, fx::Arpeggio, 0x47});
+    s.Start();
+    const int base = s.M().NoteToPeriod(48, 0);
+    const int x = s.M().NoteToPeriod(52, 0) - base, y = s.M().NoteToPeriod(55, 0) - base;
+    std::vector<int> seen;
+    for (int t = 0; t < 6; ++t) {
+        s.Ticks(1);
+        seen.push_back(s.Ch(0).FPeriodDelta);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, x, y, 0, x, y}));
 }
 
 TEST(CornerCases, PerTickValues)

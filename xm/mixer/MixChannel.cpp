@@ -53,12 +53,11 @@ void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMChannel& ch, int Out
     Routine = Mixers.Stereo[voice::StereoIndex(Kind, Layout, ramp, Filter, distinct)];
 }
 
-// The volume envelope holds at 0 for good: no loop, and past any sustain point.
+// The volume envelope is at 0 and nothing ahead of it (later points, its loop, a sustain
+// point) can raise it again.
 bool EnvelopeCannotRise(const TMivoXMChannel& ch)
 {
-    const TMivoXMEnvelopeHandler& h = ch.FVolumeEnvelope;
-    return h.FEnvelope && ch.FVolumeEnvelopeValue == 0 && h.FEnvelope->FEnabled && !h.FEnvelope->FLoop &&
-           (!h.FEnvelope->FSustain || h.FPoint > h.FEnvelope->FSustainPoint);
+    return ch.FVolumeEnvelopeValue == 0 && ch.FVolumeEnvelope.StaysAtZero();
 }
 
 } // namespace

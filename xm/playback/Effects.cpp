@@ -119,12 +119,11 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::PortamentoUp: remember(FPortamentoUp); break;
     case fx::PortamentoDown: remember(FPortamentoDown); break;
     case fx::TonePortamento: remember(FPortamentoSpeed); break;
-    case fx::Vibrato:
-        if (p != 0) {
+    case fx::Vibrato: // each nibble is remembered on its own; the wave moves on the later ticks
+        if (x != 0)
             FVibratoSpeed = x;
+        if (y != 0)
             FVibratoDepth = y;
-        }
-        VibratoStep();
         break;
     case fx::TonePortamentoVolumeSlide:
         if (p != 0)
@@ -133,7 +132,6 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::VibratoVolumeSlide:
         if (p != 0)
             FVolumeSlide = x - y;
-        VibratoStep();
         break;
     case fx::Tremolo:
         if (p != 0) {
@@ -358,10 +356,13 @@ void TMivoXMChannel::PatternLoop(std::int32_t y)
     m.RequestJump(m.FOrder, FLoopRow, true);
 }
 
+// A later tick of vibrato (4xy, 6xy, the volume column's): the row's first tick plays the
+// note's own pitch and does not move the wave, as the trackers do.
 void TMivoXMChannel::VibratoStep()
 {
+    const TMivoXMModule& m = *FModule;
     const std::int32_t w = FVibratoWaveform % 4 == 3 ? RandomWave(FRandomState) : EffectWave(FVibratoWaveform, FVibratoPosition);
-    FPeriodDelta += (w * FVibratoDepth / 128) * 4;
+    FPeriodDelta += VibratoSign(m.FRules, m.FLinearSlides) * (w * FVibratoDepth / 128) * 4;
     FVibratoPosition = (FVibratoPosition + FVibratoSpeed) & 63;
 }
 
@@ -382,11 +383,14 @@ void TMivoXMChannel::TremorStep()
     FTremorCounter = (FTremorCounter + 1) % cycle;
 }
 
+// A later tick of arpeggio: which of the three steps it plays is the format's rule.
 void TMivoXMChannel::ArpeggioStep()
 {
-    const std::int32_t step = FTick & 3;
-    if (step < 3)
-        FPeriodDelta += FArpeggio[static_cast<std::size_t>(step)];
+    const TMivoXMModule& m = *FModule;
+    std::int32_t step = FTick % 3;
+    if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickModThree)
+        step = ((std::int32_t{m.FSpeed} - FTick) % 3 + 3) % 3;
+    FPeriodDelta += FArpeggio[static_cast<std::size_t>(step)];
 }
 
 void TMivoXMChannel::TonePortamentoStep()
