@@ -199,10 +199,17 @@ TEST(Effects, TonePortamentoStopsAtTheTarget)
 
 TEST(Effects, SetFinetune)
 {
-    Fixture f({0, 0, 0, fx::Extended, 0x50}); // nibble 0 is -128 (y - 8)
+    Fixture f({0, 0, 0, fx::Extended, 0x50}); // nibble 0 is -128 (y - 8), for the next note
+    f.S.Set(0, 2, 0, {49, 0, 0, 0, 0});
+    f.S.Ticks(6);
+    EXPECT_EQ(f.Ch().FFinetune, 0);
+    EXPECT_EQ(f.Ch().FPeriod, f.S.M().NoteToPeriod(48, 0));
     f.S.Ticks(1);
     EXPECT_EQ(f.Ch().FFinetune, -128);
     EXPECT_EQ(f.Ch().FPeriod, f.S.M().NoteToPeriod(48, -128));
+    f.S.Set(0, 3, 0, {49, 1, 0, 0, 0}); // an instrument number brings the sample's own back
+    f.S.Ticks(6);
+    EXPECT_EQ(f.Ch().FFinetune, 0);
 }
 
 TEST(Effects, SilentChannelUnderLongSlidesStaysDefined)

@@ -81,6 +81,16 @@ std::vector<Case> EffectCases()
              s.Set(0, 0, 0, {49, 1, 0, fx::EnvelopePosition, 5});
          },
          [](TMivoXMChannel& c) { return c.FVolumeEnvelopeValue; }, {32, 26, 20, 13}},
+        {"Lxx moves the panning envelope too (0 + 64 x 5/10 = 32, then on)",
+         [](Song& s) {
+             TMivoXMEnvelope& e = s.Instrument(1).FPanningEnvelope;
+             e.FEnabled = true;
+             e.FCount = 2;
+             e.FPoints[0] = {0, 0};
+             e.FPoints[1] = {10, 64};
+             s.Set(0, 0, 0, {49, 1, 0, fx::EnvelopePosition, 5});
+         },
+         [](TMivoXMChannel& c) { return c.FPanningEnvelopeValue; }, {32, 38, 44, 51}},
         {"E3y glissando: a tone portamento moves a semitone (64) a tick at most",
          [](Song& s) {
              s.Instrument(1);
@@ -167,6 +177,89 @@ std::vector<Case> PitchCases()
     };
 }
 
+// Retriggers, delayed rows, an instrument alone, E5y, the volume column's Fx and the final
+// panning; speed 4. Instrument 1 has volume 40 where a row says so, else 64.
+std::vector<Case> NoteCases()
+{
+    auto quiet = [](Song& s) { s.Instrument(1, std::vector<std::int32_t>(64, 1000), 40); };
+    auto envelopePosition = [](TMivoXMChannel& c) { return c.FVolumeEnvelope.FPosition; };
+    auto panning = [](TMivoXMChannel& c) { return c.FPanning; };
+    auto atTop = [](Song& s) { // a panning envelope at its top, the channel at the centre
+        TMivoXMEnvelope& e = s.Instrument(1).FPanningEnvelope;
+        e.FEnabled = true;
+        e.FCount = 1;
+        e.FPoints[0] = {0, 64};
+        s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+    };
+    return {
+        {"E9x keeps the volume column's volume", NoteWith(fx::Extended, 0x92, 0x30), VolumeOf, {32, 32, 32, 32}},
+        {"Rxy changes the current volume (+2), not the sample's", NoteWith(fx::MultiRetrigger, 0xA2, 0x30), VolumeOf,
+         {32, 32, 34, 34}},
+        {"E9x restarts the sample and its envelope, also on a row without a note",
+         [](Song& s) {
+             Enveloped(s);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x92});
+         },
+         envelopePosition, {1, 2, 3, 4, 5, 6, 1, 2}},
+        {"a delayed note's volume column acts with the note, on tick y",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {49, 1, 0x20, fx::Extended, 0xD2});
+         },
+         VolumeOf, {40, 40, 40, 40, 40, 40, 16, 16}},
+        {"... its panning too",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {49, 1, 0xC0, fx::Extended, 0xD2});
+         },
+         panning, {128, 128, 128, 128, 128, 128, 0, 0}},
+        {"... and not at all when the note never comes",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {49, 1, 0x20, fx::Extended, 0xD5});
+         },
+         VolumeOf, {40, 40, 40, 40, 40, 40, 40, 40}},
+        {"a MOD's instrument alone on a channel that played nothing sets the next note's volume",
+         [](Song& s) {
+             AsMod(s);
+             s.Instrument(1);
+             s.Instrument(2, std::vector<std::int32_t>(64, 1000), 20);
+             s.Set(0, 0, 0, {0, 2, 0, 0, 0});
+             s.Set(0, 1, 0, {49, 0, 0, 0, 0});
+         },
+         [](TMivoXMChannel& c) { return c.FFinalVolume; }, {0, 0, 0, 0, 640, 640}},
+        {"E5y without a note leaves the sounding note and retunes the next (-128: +64 linear units)",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x50});
+             s.Set(0, 2, 0, {49, 0, 0, 0, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4672, 4672}},
+        {"E5y with a note retunes it at once (a MOD's E58 is -128)",
+         [](Song& s) {
+             AsMod(s);
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::Extended, 0x58});
+         },
+         PeriodOf, {1813, 1813}},
+        {"volume column F2 glides as 320: 4 x 32 a tick to the target 4352",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {53, 0, 0xF2, 0, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4480, 4352, 4352}},
+        {"the final panning stays within 0..255", atTop, [](TMivoXMChannel& c) { return c.FFinalPanning; }, {255, 255}},
+        {"... so the left side's volume is 0, not below", atTop, [](TMivoXMChannel& c) { return c.FTargetVolumeLeft; },
+         {0, 0}},
+    };
+}
+
 std::vector<Case> Cases()
 {
     return {
@@ -224,12 +317,12 @@ std::vector<Case> Cases()
              s.Set(0, 1, 0, {97, 0, 0, 0, 0});
          },
          VolumeOf, {64, 64, 64, 64, 64, 64}},
-        {"a delayed note with an instrument keeps the volume column's volume",
+        {"a delayed note with an instrument takes the volume column's volume over the sample's",
          [](Song& s) {
              s.Instrument(1, std::vector<std::int32_t>(64, 1000), 40);
              s.Set(0, 0, 0, {49, 1, 0x30, fx::Extended, 0xD2}); // volume 32
          },
-         VolumeOf, {32, 32, 32, 32}},
+         VolumeOf, {0, 0, 32, 32}},
     };
 }
 
@@ -254,6 +347,11 @@ void RunTable(const std::vector<Case>& Cases)
 TEST(Effects, PerTickValues)
 {
     RunTable(EffectCases());
+}
+
+TEST(Effects, RetriggersDelaysAndNotesPerTick)
+{
+    RunTable(NoteCases());
 }
 
 TEST(Effects, VibratoAndArpeggioPerTick)

@@ -35,14 +35,21 @@ std::int32_t RandomWave(std::uint32_t& State)
 
 } // namespace
 
+// A note delayed by EDy (y not 0): its note, instrument and volume column act on tick y.
+bool TMivoXMChannel::IsDelayedRow() const
+{
+    return FEffect == fx::Extended && Hi(FParameter) == fx::ENoteDelay && Lo(FParameter) != 0;
+}
+
 void TMivoXMChannel::FirstTick()
 {
-    const std::int32_t p = FParameter;
-    if (!(FEffect == fx::Extended && Hi(p) == fx::ENoteDelay && Lo(p) != 0))
+    const bool delayed = IsDelayedRow();
+    if (!delayed)
         Trigger();
     FPeriodDelta = 0;
     FVolumeDelta = 0;
-    VolumeColumnFirstTick();
+    if (!delayed)
+        VolumeColumnFirstTick();
     EffectFirstTick();
 }
 
@@ -50,7 +57,10 @@ void TMivoXMChannel::OtherTick()
 {
     FPeriodDelta = 0;
     FVolumeDelta = 0;
-    VolumeColumnOtherTick();
+    // A delayed row's volume column waits for its note, and never acts when the note never comes.
+    const std::int32_t delay = Lo(FParameter);
+    if (!IsDelayedRow() || (FTick > delay && delay < FModule->FSpeed))
+        VolumeColumnOtherTick();
     EffectOtherTick();
 }
 
@@ -70,8 +80,8 @@ void TMivoXMChannel::VolumeColumnFirstTick()
         FVibratoDepth = y;
     else if (vol::SetPanning.Holds(v))
         FPanning = y * 16;
-    else if (vol::TonePortamento.Holds(v))
-        FPortamentoSpeed = y;
+    else if (vol::TonePortamento.Holds(v) && y != 0)
+        FPortamentoSpeed = y * 16; // Fx slides as effect 3 with x0; F0 keeps the speed
 }
 
 void TMivoXMChannel::VolumeColumnOtherTick()
@@ -241,7 +251,7 @@ void TMivoXMChannel::EffectOtherTick()
     case fx::PanningSlide: Slide(FPanning, FPanningSlide); break;
     case fx::MultiRetrigger:
         if (FRetrigInterval != 0 && FTick % FRetrigInterval == 0) {
-            Trigger();
+            Retrigger();
             RetriggerVolumeChange();
         }
         break;
@@ -269,9 +279,17 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     case fx::EGlissando: FGlissando = y != 0; break;
     case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
     case fx::ESetFinetune: {
-        const std::int32_t f = FinetuneOfNibble(y, m.FRules.FinetuneNibble);
-        FPeriod = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune), f);
-        FFinetune = f;
+        // The channel's notes take this finetune from now on: the note of this row, if it has
+        // one, and the later ones; a note already sounding keeps its pitch.
+        FSetFinetune = FinetuneOfNibble(y, m.FRules.FinetuneNibble);
+        FFinetuneSet = true;
+        if (FNote >= 1 && FNote <= 96 && FSample) {
+            const bool atTarget = FPeriod == FTargetPeriod;
+            FFinetune = FSetFinetune;
+            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
+            if (atTarget)
+                FPeriod = FTargetPeriod;
+        }
         break;
     }
     case fx::EPatternLoop: PatternLoop(y); break;
@@ -303,7 +321,7 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
     switch (x) {
     case fx::ERetrigger:
         if (y != 0 && FTick % y == 0)
-            Trigger();
+            Retrigger();
         break;
     case fx::ENoteCut:
         if (FTick == y && reached)
@@ -312,9 +330,7 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
     case fx::ENoteDelay:
         if (FTick == y && reached) {
             Trigger();
-            // The written volume stands over the default volume the trigger set.
-            if (vol::SetVolume.Holds(FVolumeColumn))
-                FVolume = FVolumeColumn - vol::SetVolume.First;
+            VolumeColumnFirstTick(); // over the defaults the trigger set
         }
         break;
     default: break;

@@ -58,6 +58,7 @@ void TMivoXMChannel::Reset()
     FFilterMode = 0;
     FSurround = false;
     FNoteResetsFilter = false;
+    FFinetuneSet = false;
 }
 
 void TMivoXMChannel::Update()
@@ -89,7 +90,7 @@ void TMivoXMChannel::Update()
     f = f * v / 64;
     f = f * master / 256;
     FFinalVolume = f;
-    FFinalPanning = FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32;
+    FFinalPanning = std::clamp(FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
 
     const std::int32_t p = FFinalPanning;
     const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);

@@ -32,6 +32,9 @@ public:
     void FirstTick();    // the row's first tick: trigger, volume column, effect
     void OtherTick();    // a later tick of the row
     void Trigger();      // note start from the current cell
+    // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
+    // panning; the cell's note and instrument do not act again.
+    void Retrigger();
     void KeyOff();       // release the note: envelopes leave their sustain, fade-out starts
     void Update();       // derive the output values of this tick
 
@@ -103,6 +106,10 @@ public:
     bool FGlissando = false;
     std::int32_t FTremoloWaveform = 0;
     std::int32_t FFinetune = 0;
+    // E5y: the finetune the channel's notes take instead of their samples', until an
+    // instrument number.
+    bool FFinetuneSet = false;
+    std::int32_t FSetFinetune = 0;
     bool FKeyOff = false;
     std::int32_t FLoopRow = 0, FLoopCount = 0;
     bool FLoopActive = false;
@@ -132,6 +139,8 @@ public:
     std::uint32_t FRandomState = 0; // the random waveform's generator, seeded by the index
 
 private:
+    void StartVoice();
+    bool IsDelayedRow() const;
     void VolumeColumnFirstTick();
     void VolumeColumnOtherTick();
     void EffectFirstTick();
