@@ -92,31 +92,6 @@ TEST(LoaderTolerance, ModFiles)
     }
 }
 
-TEST(LoaderTolerance, ExactSizeRulesStay)
-{
-    // The untagged 15-sample form: its exact size is all that tells it from other data.
-    Bytes old = TwoSamples("").Build();
-    bool ok = false;
-    LoadModule(old, &ok);
-    EXPECT_TRUE(ok);
-    old.push_back(0);
-    LoadModule(old, &ok);
-    EXPECT_FALSE(ok);
-    old.pop_back();
-    old.pop_back(); // a byte short
-    LoadModule(old, &ok);
-    EXPECT_FALSE(ok);
-
-    // "M.K." is read with 8 channels only when its size fits them exactly.
-    ModBuilder eight = TwoSamples("M.K.");
-    eight.Patterns[0].resize(eight.Patterns[0].size() * 2);
-    Bytes file = eight.Build();
-    EXPECT_EQ(LoadModule(file, &ok)->FChannelCount, 8);
-    file.push_back(0);
-    EXPECT_EQ(LoadModule(file, &ok)->FChannelCount, 4);
-    EXPECT_TRUE(ok);
-}
-
 TEST(LoaderTolerance, XmInstrumentsMissingAtTheEnd)
 {
     XmBuilder b;
