@@ -73,7 +73,12 @@ async function main() {
     check((await evaluate('window.mivoxmPage.state')) === 'ready', 'the page starts');
 
     await evaluate("document.getElementById('example').click()");
-    await sleep(1000);
+    // Until the audio side has reported (opening it takes a while on a busy machine).
+    for (let k = 0; k < 200; k++) {
+      if (await evaluate("mivoxmPage.state === 'playing' && mivoxmPage.reports > 0 && !!mivoxmPage.heard")) break;
+      await sleep(50);
+    }
+    await sleep(500);
     const first = await evaluate(`({ time: window.mivoxmPage && performance.now(), played: mivoxmPage.played,
       reports: mivoxmPage.reports, heard: mivoxmPage.heard, state: mivoxmPage.state, path: mivoxmPage.audioPath })`);
     await sleep(3000);

@@ -1,0 +1,134 @@
+// The show's page in headless Chromium (software WebGL 2), served on 127.0.0.1:
+// - still mode (?seed=5&t=T at 2, 16 and 40 s): the page shows that one frame, the one the
+//   native `zorvik --capture F.ppm --seconds T --seed 5` draws: the same layout and a mean
+//   absolute difference of at most 3 % of full scale in each colour channel;
+// - live, after the start click: frames are drawn, the music is pulled at real-time pace
+//   without gaps, the light bars move with it, a held mouse button takes the wheel, resizing
+//   the window keeps the picture 4:3, Escape stops the show and "start again" builds a new
+//   city; no error on the console.
+//   node --experimental-websocket show.cjs URL NATIVE_FRAMES_DIR OUT_DIR
+const fs = require('fs');
+const path = require('path');
+const { launch, sleep } = require('./cdp.cjs');
+const { rgb, compare } = require('./compare.cjs');
+
+const [url, nativeDir, outDir] = process.argv.slice(2);
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+async function still(b, t) {
+  await b.send('Page.navigate', { url: `${url}?seed=5&t=${t}` });
+  const t0 = Date.now();
+  const state = await b.until("window.zorvikPage && ['still', 'failed'].includes(zorvikPage.state) && zorvikPage.state", 20000);
+  const drawn = (Date.now() - t0) / 1000;
+  check(state === 'still', `still mode at ${t} s: drawn (${state}) in ${drawn.toFixed(2)} s of which the show ${(await b.evaluate('zorvikPage.stillMs') / 1000).toFixed(2)} s`);
+  const layout = await b.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+    const shown = [...document.querySelectorAll('.screen, #controls')].filter((e) => e.offsetParent !== null).length;
+    return { x: r.x, y: r.y, w: r.width, h: r.height, shown }; })()`);
+  check(layout.x === 0 && layout.y === 0 && layout.w === 1024 && layout.h === 768 && layout.shown === 0,
+    `the frame alone fills the 1024 x 768 window ${JSON.stringify(layout)}`);
+  const shot = await b.send('Page.captureScreenshot', { format: 'png' });
+  const file = path.join(outDir, `still-${t}.png`);
+  fs.writeFileSync(file, Buffer.from(shot.result.data, 'base64'));
+  const r = compare(rgb(file), rgb(path.join(nativeDir, `native-${t}.ppm`)));
+  const worst = r ? Math.max(...r.mean) : 1;
+  check(r && worst <= 0.03 && r.cells <= 0.03, `at ${t} s it is the native capture's frame: mean absolute difference ` +
+    `${r ? r.mean.map((v) => (v * 100).toFixed(2) + ' %').join(' / ') : '(sizes differ)'}, cells apart ${r ? (r.cells * 100).toFixed(1) : '-'} %`);
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const b = await launch();
+  try {
+    await b.send('Emulation.setDeviceMetricsOverride', { width: 1024, height: 768, deviceScaleFactor: 1, mobile: false });
+    for (const t of [2, 16, 40]) await still(b, t);
+
+    // Live.
+    const navigated = Date.now();
+    await b.send('Page.navigate', { url: `${url}?seed=5` });
+    check(await b.until("window.zorvikPage && zorvikPage.state === 'cover'") , 'the cover asks for a click');
+    const click = async (x, y, type = 'both') => {
+      for (const t of type === 'both' ? ['mousePressed', 'mouseReleased'] : [type])
+        await b.send('Input.dispatchMouseEvent', { type: t, x, y, button: 'left', clickCount: 1 });
+    };
+    const centre = async (id) => b.evaluate(`(() => { const r = document.getElementById('${id}').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    await click(...await centre('start'));
+    check(await b.until("zorvikPage.state === 'running' && zorvikPage.probe().frames > 0"), 'after the click the show runs and draws');
+    console.log(`first frame ${((Date.now() - navigated) / 1000).toFixed(2)} s after the page was opened (including the click)`);
+    await sleep(1000);
+    const at = async () => b.evaluate('({ now: performance.now(), ...zorvikPage.probe(), audio: { played: zorvikPage.played, missing: zorvikPage.missing, reports: zorvikPage.reports, path: zorvikPage.audioPath } })');
+    const first = await at();
+    const bars = [];
+    for (let k = 0; k < 30; k++) {
+      await sleep(100);
+      bars.push((await b.evaluate('zorvikPage.probe().bars')).map((v) => Math.round(v * 100) / 100));
+    }
+    const second = await at();
+    const seconds = (second.now - first.now) / 1000;
+    const fps = (second.frames - first.frames) / seconds;
+    const pace = (second.audio.played - first.audio.played) / 44100 / seconds;
+    console.log(`audio path: ${first.audio.path}; ${fps.toFixed(1)} frames a second; show clock ${first.time} -> ${second.time} s`);
+    check(second.frames > first.frames, `requestAnimationFrame draws frames (${first.frames} -> ${second.frames})`);
+    check(pace > 0.8 && pace < 1.2, `the music is pulled at real-time pace (${pace.toFixed(2)} x)`);
+    check(second.audio.missing === 0, `without gaps (${second.audio.missing} frames of silence)`);
+    // 0.01 s steps for the real time passed, at most a quarter of a second a frame.
+    const due = Math.min(seconds, 0.25 * (second.frames - first.frames));
+    check(second.time - first.time >= 0.8 * due, `the show clock keeps pace (${(second.time - first.time).toFixed(2)} s in ${seconds.toFixed(2)} s)`);
+    const distinct = new Set(bars.map((v) => v.join())).size;
+    const moved = [0, 1, 2, 3].filter((k) => new Set(bars.map((v) => v[k])).size > 3).length;
+    check(distinct > 10 && moved >= 3 && bars.some((v) => v.some((h) => h > 0.5)), `the light bars move with the music (${distinct} different states of 30, ${moved} bars moving)`);
+    const shot = await b.send('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(path.join(outDir, 'live.png'), Buffer.from(shot.result.data, 'base64'));
+
+    // A held mouse button takes the wheel: the automatic steering stops and the car keeps
+    // turning as it was steered; letting go gives it back.
+    const [cx, cy] = await centre('canvas');
+    await click(cx, cy, 'mousePressed');
+    await sleep(200);
+    const held1 = await b.evaluate('zorvikPage.probe()');
+    await sleep(500);
+    const held2 = await b.evaluate('zorvikPage.probe()');
+    await click(cx, cy, 'mouseReleased');
+    await sleep(200);
+    const free = await b.evaluate('zorvikPage.probe()');
+    const turned = held2.heading - held1.heading, expected = held1.steer * 400 * (held2.time - held1.time);
+    check(!held1.autoSteer && !held2.autoSteer && held1.steer === held2.steer && Math.abs(turned) > 1 &&
+      Math.abs(turned - expected) < 1e-6 + Math.abs(expected) * 0.01 + 3,
+      `a held mouse button takes the wheel (steer ${held1.steer}, heading ${held1.heading.toFixed(1)} -> ${held2.heading.toFixed(1)})`);
+    check(free.autoSteer, 'letting go gives the wheel back');
+
+    // Resizing keeps 4:3.
+    for (const [w, h] of [[800, 900], [1400, 600], [1024, 768]]) {
+      await b.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
+      await sleep(200);
+      const r = await b.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: r.x, y: r.y, w: r.width, h: r.height, iw: innerWidth, ih: innerHeight }; })()`);
+      check(Math.abs(r.w / r.h - 4 / 3) < 0.01 && r.w <= r.iw + 0.5 && r.h <= r.ih + 0.5 && (Math.abs(r.w - r.iw) < 1 || Math.abs(r.h - r.ih) < 1),
+        `a ${w} x ${h} window shows the picture at ${r.w.toFixed(0)} x ${r.h.toFixed(0)} (4:3, as large as fits)`);
+    }
+
+    // Escape stops the show; "start again" builds a new city.
+    await b.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+    await b.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+    check(await b.until("zorvikPage.state === 'stopped' && !document.getElementById('stopped').hidden", 3000), 'Escape stops the show: the stopped screen');
+    const stoppedFrames = (await b.evaluate('zorvikPage.probe()')).frames;
+    await sleep(300);
+    check((await b.evaluate('zorvikPage.probe()')).frames === stoppedFrames, 'no frames are drawn while stopped');
+    await click(...await centre('again'));
+    check(await b.until("zorvikPage.state === 'running' && zorvikPage.probe().time > 0.5", 5000), 'start again: the show runs anew');
+
+    const pageErrors = await b.evaluate('zorvikPage.errors');
+    check(b.errors.length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(b.errors.concat(pageErrors))}`);
+  } finally {
+    await b.close();
+  }
+  process.exit(failures ? 1 : 0);
+}
+main().catch((e) => {
+  console.log(`FAIL ${e.stack}`);
+  process.exit(1);
+});
