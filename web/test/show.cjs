@@ -100,6 +100,12 @@ async function main() {
       Math.abs(turned - expected) < 1e-6 + Math.abs(expected) * 0.01 + 3,
       `a held mouse button takes the wheel (steer ${held1.steer}, heading ${held1.heading.toFixed(1)} -> ${held2.heading.toFixed(1)})`);
     check(free.autoSteer, 'letting go gives the wheel back');
+    await b.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: cx, y: cy }] });
+    await sleep(200);
+    const touched = await b.evaluate('zorvikPage.probe()');
+    await b.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(200);
+    check(!touched.autoSteer && (await b.evaluate('zorvikPage.probe()')).autoSteer, 'a finger on the picture takes the wheel too');
 
     // Resizing keeps 4:3.
     for (const [w, h] of [[800, 900], [1400, 600], [1024, 768]]) {
