@@ -46,6 +46,7 @@ struct TLiveShow {
     TDisplayRateCadencer Cadencer;
     THeardStamps<std::array<std::optional<TDataModule1::TChannelView>, 4>> Stamps;
     std::int64_t Rendered = 0, Played = 0;
+    std::array<std::optional<TDataModule1::TChannelView>, 4> LastHeard; // what the last step read
 };
 
 struct TPage {
@@ -85,6 +86,20 @@ void Frame(double Seconds)
         Page.View->Render(show.GLScene1, *show.GLCamera1, show.BackgroundColor);
 }
 
+// The channels the last step read, as JSON: [instrument, note, volume] or null each.
+std::string Heard(const TLiveShow& Live)
+{
+    std::string json;
+    for (const auto& c : Live.LastHeard) {
+        if (!json.empty())
+            json += ',';
+        json += c ? "[" + std::to_string(c->Instrument) + "," + std::to_string(c->Note) + "," +
+                        std::to_string(c->Volume) + "]"
+                  : std::string("null");
+    }
+    return json;
+}
+
 } // namespace
 
 extern "C" {
@@ -109,7 +124,8 @@ EMSCRIPTEN_KEEPALIVE int zorvik_start(std::uint32_t Seed, int HasSeed)
     show.StartSoundtrack(std::unique_ptr<mivoxm::IWaveOut>{}); // rendered by the page
     show.HeardChannel = [&live](int Channel) -> std::optional<TDataModule1::TChannelView> {
         const auto heard = live.Stamps.Heard(live.Played);
-        return heard ? (*heard)[static_cast<std::size_t>(Channel)] : std::nullopt;
+        const auto k = static_cast<std::size_t>(Channel);
+        return live.LastHeard[k] = heard ? (*heard)[k] : std::nullopt;
     };
     live.Cadencer.OnProgress = [&show](double dt, double t) { show.GLCadencer1Progress(dt, t); };
     view.OnFrame = Frame;
@@ -200,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE int zorvik_still(std::uint32_t Seed, double Seconds)
 
 EMSCRIPTEN_KEEPALIVE const char* zorvik_probe()
 {
-    char text[640];
+    char text[900];
     if (!Page.Live) {
         std::snprintf(text, sizeof text, "{\"running\":false,\"frames\":%ld}", Page.View ? Page.View->Frames() : 0L);
     } else {
@@ -209,13 +225,13 @@ EMSCRIPTEN_KEEPALIVE const char* zorvik_probe()
         std::snprintf(text, sizeof text,
                       "{\"running\":%s,\"frames\":%ld,\"time\":%.2f,\"heading\":%.4f,\"autoSteer\":%s,"
                       "\"steer\":%.3f,\"bars\":[%.4f,%.4f,%.4f,%.4f],\"beat\":%s,\"background\":[%.3f,%.3f,%.3f],"
-                      "\"rendered\":%lld,\"played\":%lld,\"message\":\"%s\"}",
+                      "\"rendered\":%lld,\"played\":%lld,\"message\":\"%s\",\"heard\":[%s]}",
                       Page.View->Active() ? "true" : "false", Page.View->Frames(), live.Cadencer.CurrentTime(),
                       s.DummyCar->TurnAngle(), s.FAutoSteer ? "true" : "false", double(s.FSteer),
                       s.channel1->Height, s.channel2->Height, s.channel3->Height, s.channel4->Height,
                       s.FBeat ? "true" : "false", double(s.BackgroundColor.R), double(s.BackgroundColor.G),
                       double(s.BackgroundColor.B), static_cast<long long>(live.Rendered),
-                      static_cast<long long>(live.Played), s.GLHUDText1->Text.c_str());
+                      static_cast<long long>(live.Played), s.GLHUDText1->Text.c_str(), Heard(live).c_str());
     }
     Page.Probe = text;
     return Page.Probe.c_str();

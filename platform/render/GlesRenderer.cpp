@@ -20,10 +20,11 @@ constexpr float kSceneAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
 } // namespace
 
 struct TGlesRenderer::TUniforms {
-    struct {
-    int ModelView, Projection, NormalMatrix, Lighting, Colour, Ambient, Diffuse, Emission, Specular, SceneAmbient,
-        LightCount, LightPosition, LightAmbient, LightDiffuse, LightSpecular, LightAttenuation, ClipPlanes, ClipPlane;
-    } Shape;
+    struct TShape {
+        int ModelView, Projection, NormalMatrix, Lighting, Colour, Ambient, Diffuse, Emission, Specular, SceneAmbient,
+            LightCount, LightPosition, LightAmbient, LightDiffuse, LightSpecular, LightAttenuation, ClipPlane;
+    };
+    std::array<TShape, 2> Shape; // the plain program's, the clipped one's
     struct {
         int ModelView, Projection, Viewport, HalfWidth, Near, Colour, Smooth;
     } Line;
@@ -235,20 +236,23 @@ TGlesRenderer::TMesh TGlesRenderer::Upload(const std::vector<float>& v)
 
 TGlesRenderer::TGlesRenderer()
 {
-    FShapeProgram = Link(gles::kShapeVertex, gles::kShapeFragment, FError);
+    FShapePrograms = {Link(gles::kShapeVertex, gles::kShapeFragment, FError),
+                      Link(gles::kShapeVertex, gles::kClippedShapeFragment, FError)};
     FLineProgram = Link(gles::kLineVertex, gles::kLineFragment, FError);
     FTextProgram = Link(gles::kTextVertex, gles::kTextFragment, FError);
     FUniforms = std::make_unique<TUniforms>();
-    auto& GShape = FUniforms->Shape;
     auto& GLine = FUniforms->Line;
     auto& GText = FUniforms->Text;
     auto at = [](unsigned program, const char* name) { return glGetUniformLocation(program, name); };
-    const unsigned s = FShapeProgram, l = FLineProgram, t = FTextProgram;
-    GShape = {at(s, "uModelView"), at(s, "uProjection"), at(s, "uNormalMatrix"), at(s, "uLighting"),
-              at(s, "uColour"), at(s, "uAmbient"), at(s, "uDiffuse"), at(s, "uEmission"), at(s, "uSpecular"),
-              at(s, "uSceneAmbient"), at(s, "uLightCount"), at(s, "uLightPosition"), at(s, "uLightAmbient"),
-              at(s, "uLightDiffuse"), at(s, "uLightSpecular"), at(s, "uLightAttenuation"), at(s, "uClipPlanes"),
-              at(s, "uClipPlane")};
+    const unsigned l = FLineProgram, t = FTextProgram;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const unsigned s = FShapePrograms[k];
+        FUniforms->Shape[k] = {at(s, "uModelView"), at(s, "uProjection"), at(s, "uNormalMatrix"), at(s, "uLighting"),
+                               at(s, "uColour"), at(s, "uAmbient"), at(s, "uDiffuse"), at(s, "uEmission"),
+                               at(s, "uSpecular"), at(s, "uSceneAmbient"), at(s, "uLightCount"),
+                               at(s, "uLightPosition"), at(s, "uLightAmbient"), at(s, "uLightDiffuse"),
+                               at(s, "uLightSpecular"), at(s, "uLightAttenuation"), at(s, "uClipPlane")};
+    }
     GLine = {at(l, "uModelView"), at(l, "uProjection"), at(l, "uViewport"), at(l, "uHalfWidth"), at(l, "uNear"),
              at(l, "uColour"), at(l, "uSmooth")};
     GText = {at(t, "uTransform"), at(t, "uFont")};
@@ -294,7 +298,8 @@ TGlesRenderer::~TGlesRenderer()
     glDeleteVertexArrays(1, &FTextArray);
     for (auto& [f, texture] : FFontTextures)
         glDeleteTextures(1, &texture);
-    glDeleteProgram(FShapeProgram);
+    for (unsigned program : FShapePrograms)
+        glDeleteProgram(program);
     glDeleteProgram(FLineProgram);
     glDeleteProgram(FTextProgram);
 }
@@ -365,13 +370,16 @@ void TGlesRenderer::SetLights(const TScene& Scene, const TMatrix4& View)
     FLights = {};
     LightsUnder(Scene.Root, View, FLights.Count, FLights.Position, FLights.Ambient, FLights.Diffuse, FLights.Specular,
                 FLights.Attenuation);
-    glUseProgram(FShapeProgram);
-    glUniform1i(FUniforms->Shape.LightCount, FLights.Count);
-    glUniform4fv(FUniforms->Shape.LightPosition, kMaxLights, FLights.Position.data());
-    glUniform4fv(FUniforms->Shape.LightAmbient, kMaxLights, FLights.Ambient.data());
-    glUniform4fv(FUniforms->Shape.LightDiffuse, kMaxLights, FLights.Diffuse.data());
-    glUniform4fv(FUniforms->Shape.LightSpecular, kMaxLights, FLights.Specular.data());
-    glUniform1fv(FUniforms->Shape.LightAttenuation, kMaxLights, FLights.Attenuation.data());
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto& u = FUniforms->Shape[k];
+        glUseProgram(FShapePrograms[k]);
+        glUniform1i(u.LightCount, FLights.Count);
+        glUniform4fv(u.LightPosition, kMaxLights, FLights.Position.data());
+        glUniform4fv(u.LightAmbient, kMaxLights, FLights.Ambient.data());
+        glUniform4fv(u.LightDiffuse, kMaxLights, FLights.Diffuse.data());
+        glUniform4fv(u.LightSpecular, kMaxLights, FLights.Specular.data());
+        glUniform1fv(u.LightAttenuation, kMaxLights, FLights.Attenuation.data());
+    }
 }
 
 void TGlesRenderer::Render(const TScene& Scene, const TCamera& Camera, TColor Background, int ViewportW,
@@ -409,11 +417,12 @@ void TGlesRenderer::Render(const TScene& Scene, const TCamera& Camera, TColor Ba
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
 
-    glUseProgram(FShapeProgram);
     const auto projection = c.Projection.Floats();
-    glUniformMatrix4fv(FUniforms->Shape.Projection, 1, GL_FALSE, projection.data());
-    glUniform4fv(FUniforms->Shape.SceneAmbient, 1, kSceneAmbient);
-    glUniform1i(FUniforms->Shape.ClipPlanes, 0);
+    for (std::size_t k = 0; k < 2; ++k) {
+        glUseProgram(FShapePrograms[k]);
+        glUniformMatrix4fv(FUniforms->Shape[k].Projection, 1, GL_FALSE, projection.data());
+        glUniform4fv(FUniforms->Shape[k].SceneAmbient, 1, kSceneAmbient);
+    }
     glUseProgram(FLineProgram);
     glUniformMatrix4fv(FUniforms->Line.Projection, 1, GL_FALSE, projection.data());
     glUniform2f(FUniforms->Line.Viewport, float(ViewportW), float(ViewportH));
@@ -465,24 +474,25 @@ void TGlesRenderer::ApplyBlending(TBlendingMode Mode)
 
 void TGlesRenderer::DrawMesh(const TMesh& Mesh, const TMatrix4& ModelView, const TMaterial& m, TContext& c)
 {
-    glUseProgram(FShapeProgram);
+    const std::size_t k = c.ClipPlanes ? 1 : 0;
+    const auto& u = FUniforms->Shape[k];
+    glUseProgram(FShapePrograms[k]);
     const auto mv = ModelView.Floats();
     const auto normals = ModelView.NormalMatrix();
-    glUniformMatrix4fv(FUniforms->Shape.ModelView, 1, GL_FALSE, mv.data());
-    glUniformMatrix3fv(FUniforms->Shape.NormalMatrix, 1, GL_FALSE, normals.data());
-    glUniform1i(FUniforms->Shape.Lighting, m.NoLighting ? 0 : 1);
+    glUniformMatrix4fv(u.ModelView, 1, GL_FALSE, mv.data());
+    glUniformMatrix3fv(u.NormalMatrix, 1, GL_FALSE, normals.data());
+    glUniform1i(u.Lighting, m.NoLighting ? 0 : 1);
     auto colour = [](int at, TColor v) { glUniform4f(at, v.R, v.G, v.B, v.A); };
     if (m.NoLighting) {
-        colour(FUniforms->Shape.Colour, m.FrontDiffuse);
+        colour(u.Colour, m.FrontDiffuse);
     } else {
-        colour(FUniforms->Shape.Ambient, m.FrontAmbient);
-        colour(FUniforms->Shape.Diffuse, m.FrontDiffuse);
-        colour(FUniforms->Shape.Emission, m.FrontEmission);
-        colour(FUniforms->Shape.Specular, m.FrontSpecular);
+        colour(u.Ambient, m.FrontAmbient);
+        colour(u.Diffuse, m.FrontDiffuse);
+        colour(u.Emission, m.FrontEmission);
+        colour(u.Specular, m.FrontSpecular);
     }
-    glUniform1i(FUniforms->Shape.ClipPlanes, c.ClipPlanes);
-    if (c.ClipPlanes)
-        glUniform4fv(FUniforms->Shape.ClipPlane, 4, c.ClipPlane.data());
+    if (k)
+        glUniform4fv(u.ClipPlane, 4, c.ClipPlane.data());
     ApplyBlending(m.Blending);
     if (c.Mirrored)
         glDisable(GL_CULL_FACE);

@@ -64,7 +64,8 @@ private:
 
     std::string FError;
     std::unique_ptr<TUniforms> FUniforms;
-    unsigned FShapeProgram = 0, FLineProgram = 0, FTextProgram = 0;
+    std::array<unsigned, 2> FShapePrograms{}; // plain, and with the floor's clip planes
+    unsigned FLineProgram = 0, FTextProgram = 0;
     TMesh FCube, FSphere, FCylinder, FQuad;
     unsigned FLineArray = 0, FLineBuffer = 0, FTextArray = 0, FTextBuffer = 0;
     TLights FLights;

@@ -49,20 +49,28 @@ void main() {
 }
 )";
 
-// The reflected city keeps to the floor: a fragment on the outer side of one of the planes
-// (eye coordinates) through the eye and the floor's edges is dropped.
 inline constexpr const char* kShapeFragment = R"(#version 300 es
 precision highp float;
 in vec4 vColour;
 in vec3 vEye;
-uniform int uClipPlanes;
+out vec4 oColour;
+void main() {
+    oColour = vColour;
+}
+)";
+
+// The reflected city keeps to the floor: a fragment on the outer side of one of the planes
+// (eye coordinates) through the eye and the floor's edges is dropped. A program of its own:
+// a shader that may discard makes a software renderer give up testing depth before shading.
+inline constexpr const char* kClippedShapeFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColour;
+in vec3 vEye;
 uniform vec4 uClipPlane[4];
 out vec4 oColour;
 void main() {
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uClipPlanes) break;
+    for (int i = 0; i < 4; ++i)
         if (dot(uClipPlane[i], vec4(vEye, 1.0)) < 0.0) discard;
-    }
     oColour = vColour;
 }
 )";

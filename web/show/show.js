@@ -10,7 +10,10 @@
 (async () => {
   const RATE = 44100;
   const BLOCK = 882;          // frames a block: 0.02 s, two of the show's 0.01 s steps
-  const AHEAD = RATE * 0.3;   // frames rendered ahead of what is heard
+  // Frames rendered ahead of what is heard: enough to outlast a slow frame of a software
+  // renderer (the page's thread renders both). The show reads what is heard, so its beats do
+  // not lag by this much.
+  const AHEAD = RATE * 1.0;
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
   const seed = params.has('seed') ? Number(params.get('seed')) >>> 0 : null;
