@@ -20,7 +20,6 @@
 #include "xm/mixer/MivoXM.h"
 
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <array>
 #include <cstdint>
@@ -133,7 +132,9 @@ EMSCRIPTEN_KEEPALIVE int zorvik_start(std::uint32_t Seed, int HasSeed)
     view.OnMouseUp = [&show] { show.GLFullScreenViewer1MouseUp(); };
     view.OnKey = [&show](int Key) {
         if (Key == 'F') {
-            emscripten_request_fullscreen("#stage", true);
+            // The page's own full screen, as its button asks for it (within the key's event,
+            // so the browser grants it).
+            EM_ASM({ if (Module.onFullscreen) Module.onFullscreen(); });
             return true;
         }
         show.KeyboardHookProc(0, static_cast<std::uintptr_t>(Key), 0); // Escape ends the show

@@ -137,8 +137,7 @@ EM_BOOL KeyDown(int, const EmscriptenKeyboardEvent* e, void* View)
     auto& v = *static_cast<TWebView*>(View);
     if (!v.Active() || !v.OnKey || e->repeat)
         return false;
-    const int key = e->keyCode == 27 ? 27 : static_cast<int>(e->keyCode);
-    return v.OnKey(key);
+    return v.OnKey(static_cast<int>(e->keyCode));
 }
 
 } // namespace

@@ -24,7 +24,8 @@
   window.addEventListener('error', (e) => page.errors.push(String(e.message)));
   window.addEventListener('unhandledrejection', (e) => page.errors.push(String(e.reason)));
 
-  const m = await createZorvik({ onStopped: () => stopped() });
+  const fullscreen = () => $('stage').requestFullscreen().catch(() => {});
+  const m = await createZorvik({ onStopped: () => stopped(), onFullscreen: fullscreen });
   page.probe = () => JSON.parse(m.UTF8ToString(m._zorvik_probe()));
   const screen = (id) => { for (const s of ['cover', 'stopped', 'failed']) $(s).hidden = s !== id; };
   function fail(text) {
@@ -98,6 +99,6 @@
   $('start').addEventListener('click', start);
   $('again').addEventListener('click', start);
   $('stop').addEventListener('click', () => m._zorvik_stop());
-  $('fullscreen').addEventListener('click', () => $('stage').requestFullscreen().catch(() => {}));
+  $('fullscreen').addEventListener('click', fullscreen);
   page.state = 'cover';
 })();

@@ -131,6 +131,13 @@ async function main() {
         `a ${w} x ${h} window shows the picture at ${r.w.toFixed(0)} x ${r.h.toFixed(0)} (4:3, as large as fits)`);
     }
 
+    // F asks for full screen (the page's stage); leaving it keeps the picture 4:3.
+    await b.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'f', code: 'KeyF', windowsVirtualKeyCode: 70 });
+    await b.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'f', code: 'KeyF', windowsVirtualKeyCode: 70 });
+    check(await b.until("document.fullscreenElement && document.fullscreenElement.id === 'stage'", 3000), 'F shows the stage full screen');
+    await b.evaluate('document.exitFullscreen().catch(() => {})');
+    await b.until('!document.fullscreenElement', 3000);
+
     // Escape stops the show; "start again" builds a new city.
     await b.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
     await b.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
