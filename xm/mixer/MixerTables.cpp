@@ -1,6 +1,7 @@
 // The tables of voice-mixing routines, generated from the template in table order.
 #include "xm/mixer/VoiceMixer.h"
 #include "xm/mixer/VoiceMixerAvx2.h"
+#include "xm/mixer/VoiceMixerAvx2Eight.h"
 
 #include <utility>
 
@@ -13,6 +14,8 @@ constexpr TMixRoutine Routine()
 #if MIVOXM_HAVE_AVX2
     if constexpr (Simd && Kind == 3 && Layout == 0)
         return &voice::MixFirAvx2<Ramp, Filter, Output>;
+    if constexpr (Simd && Filter == 0)
+        return &voice::MixEightAvx2<Kind, Layout, Ramp, Output>;
 #endif
     return &voice::Mix<Kind, Layout, Ramp, Filter, Output>;
 }

@@ -1,0 +1,161 @@
+// Voice mixing eight output frames at a time with AVX2, for every interpolation, mono and
+// stereo samples, steady and ramping volume (the resonant filter's recursion stays frame by
+// frame, in the portable routines). The frames of the eight positions are fetched with
+// gathers, the interpolation's coefficients as well, so one pass of the loop serves any step,
+// forward or backward, and reads exactly the values the portable routine reads.
+//
+// Exactness: sample values lie in -32768..32767. Linear: |next - this| is below 2^16 and the
+// 16-bit fraction too, so their product fits 32 unsigned bits and its quotient by 2^16,
+// with the difference's sign put back, is the portable routine's 64-bit quotient (rounded
+// toward zero). Cubic: the four coefficients' magnitudes add up to at most 1.25 × 16384, so
+// the sum of products stays below 2^30. Windowed FIR: as in VoiceMixerAvx2.h. Volumes and
+// ramps wrap in 32 bits as the portable routine's do.
+#pragma once
+
+#include "xm/mixer/VoiceMixerAvx2.h"
+
+#if MIVOXM_HAVE_AVX2
+namespace mivoxm::voice {
+
+// The frames (the integer parts) and the fractions of eight 32.32 positions, the first four
+// in First and the next four in Next.
+struct TEightPositions {
+    __m256i Frames;
+    __m256i Fractions;
+};
+[[gnu::target("avx2"), gnu::always_inline]] inline TEightPositions SplitPositions(__m256i First, __m256i Next)
+{
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(First, order); // fractions 0..3, frames 0..3
+    const __m256i b = _mm256_permutevar8x32_epi32(Next, order);  // fractions 4..7, frames 4..7
+    return {_mm256_permute2x128_si256(a, b, 0x31), _mm256_permute2x128_si256(a, b, 0x20)};
+}
+
+template <int Offset>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Gather(const std::int32_t* Base, __m256i Index)
+{
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(Base + Offset), Index, 4);
+}
+
+// The values of one side at eight positions: At holds the positions' frames times C (the
+// value index of each frame's side in Data), F their fractions.
+template <int Kind, int C>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i ReadEight(const std::int32_t* Data, __m256i At, __m256i F,
+                                                                   const std::int32_t* Table)
+{
+    if constexpr (Kind == 0) {
+        return Gather<0>(Data, At);
+    } else if constexpr (Kind == kNoneAtFirLevel) {
+        return DivideTowardZero<1>(Gather<0>(Data, At));
+    } else if constexpr (Kind == 1) {
+        const __m256i here = Gather<0>(Data, At);
+        const __m256i difference = _mm256_sub_epi32(Gather<C>(Data, At), here);
+        const __m256i magnitude =
+            _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(difference), _mm256_srli_epi32(F, 16)), 16);
+        return _mm256_add_epi32(here, _mm256_sign_epi32(magnitude, difference));
+    } else if constexpr (Kind == 2) {
+        using T = TMivoXMCubicSpline;
+        const __m256i row = _mm256_slli_epi32(_mm256_srli_epi32(F, T::kRowShift), 2); // row * kTaps
+        __m256i s = _mm256_mullo_epi32(Gather<0>(Table, row), Gather<-C>(Data, At));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<1>(Table, row), Gather<0>(Data, At)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<2>(Table, row), Gather<C>(Data, At)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<3>(Table, row), Gather<2 * C>(Data, At)));
+        static_assert(kCubicScale == 1 << 14);
+        return DivideTowardZero<14>(s);
+    } else {
+        using T = TMivoXMWindowedFIR;
+        const __m256i row = _mm256_slli_epi32(_mm256_srli_epi32(F, T::kRowShift), 3); // row * kTaps
+        __m256i a = _mm256_mullo_epi32(Gather<0>(Table, row), Gather<-3 * C>(Data, At));
+        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<1>(Table, row), Gather<-2 * C>(Data, At)));
+        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<2>(Table, row), Gather<-C>(Data, At)));
+        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<3>(Table, row), Gather<0>(Data, At)));
+        __m256i b = _mm256_mullo_epi32(Gather<4>(Table, row), Gather<C>(Data, At));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<5>(Table, row), Gather<2 * C>(Data, At)));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<6>(Table, row), Gather<3 * C>(Data, At)));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<7>(Table, row), Gather<4 * C>(Data, At)));
+        static_assert(kFirScale == 1 << 15);
+        return DivideTowardZero<15>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
+    }
+}
+
+// The ramp's volumes after each of the next eight frames (the ramp steps before a frame is
+// mixed), wrapping as the portable routine's.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RampGains(std::int32_t Volume, std::int32_t Step)
+{
+    const __m256i volumes = _mm256_add_epi32(_mm256_set1_epi32(Volume),
+                                             _mm256_mullo_epi32(_mm256_set1_epi32(Step), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8)));
+    static_assert(kRampScale == 1 << 12);
+    return DivideTowardZero<12>(volumes);
+}
+
+template <int Kind, int Layout, int Ramp, int Output>
+[[gnu::target("avx2")]] void MixEightAvx2(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
+{
+    constexpr int C = Layout + 1;
+    constexpr bool stereoOut = Output != 0;
+    constexpr bool distinct = Output == 2;
+    const std::int32_t* data = ch.FSample->FData;
+    const std::int64_t position = ch.FPosition;
+    const std::int64_t step = ch.FStep;
+    std::int32_t rampLeft = ch.FRampVolumeLeft;
+    std::int32_t rampRight = ch.FRampVolumeRight;
+    const std::int32_t rampStepLeft = ch.FRampStepLeft;
+    const std::int32_t rampStepRight = ch.FRampStepRight;
+    // Eight ramp steps, wrapping as eight additions do.
+    const auto eightSteps = [](std::int32_t s) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(s) * 8u); };
+    __m256i gainLeft = _mm256_set1_epi32(ch.FTargetVolumeLeft);
+    __m256i gainRight = _mm256_set1_epi32(distinct ? ch.FTargetVolumeRight : ch.FTargetVolumeLeft);
+
+    __m256i first = _mm256_add_epi64(_mm256_set1_epi64x(position),
+                                     _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
+    __m256i next = _mm256_add_epi64(first, _mm256_set1_epi64x(4 * step));
+    const __m256i advance = _mm256_set1_epi64x(8 * step);
+
+    std::int32_t i = 0;
+    for (; i + 8 <= Count; i += 8) {
+        const TEightPositions p = SplitPositions(first, next);
+        first = _mm256_add_epi64(first, advance);
+        next = _mm256_add_epi64(next, advance);
+        const __m256i at = C == 1 ? p.Frames : _mm256_slli_epi32(p.Frames, 1);
+        __m256i left = ReadEight<Kind, C>(data, at, p.Fractions, Table);
+        __m256i right = left;
+        if constexpr (Layout == 1) {
+            right = ReadEight<Kind, C>(data + 1, at, p.Fractions, Table);
+            if constexpr (!stereoOut)
+                left = DivideTowardZero<1>(_mm256_add_epi32(left, right));
+        }
+        if constexpr (Ramp == 1) {
+            gainLeft = gainRight = RampGains(rampLeft, rampStepLeft);
+            rampLeft = WrapAdd(rampLeft, eightSteps(rampStepLeft));
+            if constexpr (distinct) {
+                gainRight = RampGains(rampRight, rampStepRight);
+                rampRight = WrapAdd(rampRight, eightSteps(rampStepRight));
+            }
+        }
+        left = _mm256_mullo_epi32(left, gainLeft);
+        if constexpr (stereoOut) {
+            right = _mm256_mullo_epi32(right, gainRight);
+            const __m256i low = _mm256_unpacklo_epi32(left, right);  // frames 0, 1 | 4, 5
+            const __m256i high = _mm256_unpackhi_epi32(left, right); // frames 2, 3 | 6, 7
+            auto* out = reinterpret_cast<__m256i*>(Out + 2 * i);
+            _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), _mm256_permute2x128_si256(low, high, 0x20)));
+            _mm256_storeu_si256(out + 1,
+                                _mm256_add_epi32(_mm256_loadu_si256(out + 1), _mm256_permute2x128_si256(low, high, 0x31)));
+        } else {
+            auto* out = reinterpret_cast<__m256i*>(Out + i);
+            _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), left));
+        }
+    }
+
+    ch.FPosition = position + std::int64_t{i} * step;
+    if constexpr (Ramp == 1) {
+        ch.FRampVolumeLeft = rampLeft;
+        if constexpr (stereoOut)
+            ch.FRampVolumeRight = distinct ? rampRight : rampLeft;
+    }
+    if (i < Count)
+        MixWithAvx2<Kind, Layout, Ramp, 0, Output>(Out + (stereoOut ? 2 * i : i), Count - i, ch, Table, &Read<Kind, C>);
+}
+
+} // namespace mivoxm::voice
+#endif
