@@ -12,7 +12,7 @@ template <int Kind, int Layout, int Ramp, int Filter, int Output, bool Simd>
 constexpr TMixRoutine Routine()
 {
 #if MIVOXM_HAVE_AVX2
-    if constexpr (Simd && Kind == 3 && Layout == 0)
+    if constexpr (Simd && Kind == 3 && Layout == 0 && Filter != 0)
         return &voice::MixFirAvx2<Ramp, Filter, Output>;
     if constexpr (Simd && Filter == 0)
         return &voice::MixEightAvx2<Kind, Layout, Ramp, Output>;
