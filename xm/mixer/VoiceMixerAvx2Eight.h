@@ -31,48 +31,50 @@ struct TEightPositions {
     return {_mm256_permute2x128_si256(a, b, 0x31), _mm256_permute2x128_si256(a, b, 0x20)};
 }
 
+// Base[Offset + Index] in the lanes Mask selects (0 in the others, whose addresses are not read).
 template <int Offset>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Gather(const std::int32_t* Base, __m256i Index)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Gather(const std::int32_t* Base, __m256i Index, __m256i Mask)
 {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(Base + Offset), Index, 4);
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(Base + Offset), Index, Mask, 4);
 }
 
 // The values of one side at eight positions: At holds the positions' frames times C (the
-// value index of each frame's side in Data), F their fractions.
+// value index of each frame's side in Data), F their fractions; the lanes Mask leaves out
+// read nothing.
 template <int Kind, int C>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i ReadEight(const std::int32_t* Data, __m256i At, __m256i F,
-                                                                   const std::int32_t* Table)
+                                                                   const std::int32_t* Table, __m256i Mask)
 {
     if constexpr (Kind == 0) {
-        return Gather<0>(Data, At);
+        return Gather<0>(Data, At, Mask);
     } else if constexpr (Kind == kNoneAtFirLevel) {
-        return DivideTowardZero<1>(Gather<0>(Data, At));
+        return DivideTowardZero<1>(Gather<0>(Data, At, Mask));
     } else if constexpr (Kind == 1) {
-        const __m256i here = Gather<0>(Data, At);
-        const __m256i difference = _mm256_sub_epi32(Gather<C>(Data, At), here);
+        const __m256i here = Gather<0>(Data, At, Mask);
+        const __m256i difference = _mm256_sub_epi32(Gather<C>(Data, At, Mask), here);
         const __m256i magnitude =
             _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(difference), _mm256_srli_epi32(F, 16)), 16);
         return _mm256_add_epi32(here, _mm256_sign_epi32(magnitude, difference));
     } else if constexpr (Kind == 2) {
         using T = TMivoXMCubicSpline;
         const __m256i row = _mm256_slli_epi32(_mm256_srli_epi32(F, T::kRowShift), 2); // row * kTaps
-        __m256i s = _mm256_mullo_epi32(Gather<0>(Table, row), Gather<-C>(Data, At));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<1>(Table, row), Gather<0>(Data, At)));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<2>(Table, row), Gather<C>(Data, At)));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<3>(Table, row), Gather<2 * C>(Data, At)));
+        __m256i s = _mm256_mullo_epi32(Gather<0>(Table, row, Mask), Gather<-C>(Data, At, Mask));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<1>(Table, row, Mask), Gather<0>(Data, At, Mask)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<2>(Table, row, Mask), Gather<C>(Data, At, Mask)));
+        s = _mm256_add_epi32(s, _mm256_mullo_epi32(Gather<3>(Table, row, Mask), Gather<2 * C>(Data, At, Mask)));
         static_assert(kCubicScale == 1 << 14);
         return DivideTowardZero<14>(s);
     } else {
         using T = TMivoXMWindowedFIR;
         const __m256i row = _mm256_slli_epi32(_mm256_srli_epi32(F, T::kRowShift), 3); // row * kTaps
-        __m256i a = _mm256_mullo_epi32(Gather<0>(Table, row), Gather<-3 * C>(Data, At));
-        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<1>(Table, row), Gather<-2 * C>(Data, At)));
-        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<2>(Table, row), Gather<-C>(Data, At)));
-        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<3>(Table, row), Gather<0>(Data, At)));
-        __m256i b = _mm256_mullo_epi32(Gather<4>(Table, row), Gather<C>(Data, At));
-        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<5>(Table, row), Gather<2 * C>(Data, At)));
-        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<6>(Table, row), Gather<3 * C>(Data, At)));
-        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<7>(Table, row), Gather<4 * C>(Data, At)));
+        __m256i a = _mm256_mullo_epi32(Gather<0>(Table, row, Mask), Gather<-3 * C>(Data, At, Mask));
+        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<1>(Table, row, Mask), Gather<-2 * C>(Data, At, Mask)));
+        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<2>(Table, row, Mask), Gather<-C>(Data, At, Mask)));
+        a = _mm256_add_epi32(a, _mm256_mullo_epi32(Gather<3>(Table, row, Mask), Gather<0>(Data, At, Mask)));
+        __m256i b = _mm256_mullo_epi32(Gather<4>(Table, row, Mask), Gather<C>(Data, At, Mask));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<5>(Table, row, Mask), Gather<2 * C>(Data, At, Mask)));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<6>(Table, row, Mask), Gather<3 * C>(Data, At, Mask)));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<7>(Table, row, Mask), Gather<4 * C>(Data, At, Mask)));
         static_assert(kFirScale == 1 << 15);
         return DivideTowardZero<15>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
     }
@@ -88,10 +90,75 @@ template <int Kind, int C>
     return DivideTowardZero<12>(volumes);
 }
 
+// Adds Values to the Frames (1..8) output values or frames at Out.
+template <bool Partial>
+[[gnu::target("avx2"), gnu::always_inline]] inline void AddEight(std::int32_t* Out, __m256i Values, __m256i Mask)
+{
+    if constexpr (Partial) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(Out), Mask,
+                               _mm256_add_epi32(_mm256_maskload_epi32(reinterpret_cast<const int*>(Out), Mask), Values));
+    } else {
+        auto* out = reinterpret_cast<__m256i*>(Out);
+        _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), Values));
+    }
+}
+
+// One pass over eight output frames (Partial: the first Frames of them) starting at the
+// positions in First and Next.
+template <int Kind, int Layout, int Output, bool Partial>
+[[gnu::target("avx2"), gnu::always_inline]] inline void MixPass(std::int32_t* Out, std::int32_t Frames, __m256i First,
+                                                              __m256i Next, const std::int32_t* Data,
+                                                              const std::int32_t* Table, __m256i GainLeft, __m256i GainRight)
+{
+    constexpr int C = Layout + 1;
+    constexpr bool stereoOut = Output != 0;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mask = Partial ? _mm256_cmpgt_epi32(_mm256_set1_epi32(Frames), lanes) : _mm256_set1_epi32(-1);
+    const TEightPositions p = SplitPositions(First, Next);
+    const __m256i at = C == 1 ? p.Frames : _mm256_slli_epi32(p.Frames, 1);
+    __m256i left = ReadEight<Kind, C>(Data, at, p.Fractions, Table, mask);
+    __m256i right = left;
+    if constexpr (Layout == 1) {
+        right = ReadEight<Kind, C>(Data + 1, at, p.Fractions, Table, mask);
+        if constexpr (!stereoOut)
+            left = DivideTowardZero<1>(_mm256_add_epi32(left, right));
+    }
+    left = _mm256_mullo_epi32(left, GainLeft);
+    if constexpr (stereoOut) {
+        right = _mm256_mullo_epi32(right, GainRight);
+        const __m256i low = _mm256_unpacklo_epi32(left, right);  // frames 0, 1 | 4, 5
+        const __m256i high = _mm256_unpackhi_epi32(left, right); // frames 2, 3 | 6, 7
+        const __m256i sides = _mm256_srli_epi32(lanes, 1);        // each value's frame: 0, 0, 1, 1, 2, 2, 3, 3
+        const __m256i frames = _mm256_set1_epi32(Frames);
+        AddEight<Partial>(Out, _mm256_permute2x128_si256(low, high, 0x20), _mm256_cmpgt_epi32(frames, sides));
+        AddEight<Partial>(Out + 8, _mm256_permute2x128_si256(low, high, 0x31),
+                          _mm256_cmpgt_epi32(frames, _mm256_add_epi32(sides, _mm256_set1_epi32(4))));
+    } else {
+        AddEight<Partial>(Out, left, mask);
+    }
+}
+
+// The gains of the next eight frames of a ramp, and the ramp advanced by Frames steps
+// (wrapping as that many additions do).
+template <bool Distinct>
+[[gnu::target("avx2"), gnu::always_inline]] inline void StepRamps(std::int32_t& Left, std::int32_t& Right, std::int32_t StepLeft,
+                                                                std::int32_t StepRight, std::int32_t Frames,
+                                                                __m256i& GainLeft, __m256i& GainRight)
+{
+    const auto steps = [Frames](std::int32_t s) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(s) * static_cast<std::uint32_t>(Frames));
+    };
+    GainLeft = GainRight = RampGains(Left, StepLeft);
+    Left = WrapAdd(Left, steps(StepLeft));
+    if constexpr (Distinct) {
+        GainRight = RampGains(Right, StepRight);
+        Right = WrapAdd(Right, steps(StepRight));
+    }
+}
+
 template <int Kind, int Layout, int Ramp, int Output>
 [[gnu::target("avx2")]] void MixEightAvx2(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
 {
-    constexpr int C = Layout + 1;
     constexpr bool stereoOut = Output != 0;
     constexpr bool distinct = Output == 2;
     const std::int32_t* data = ch.FSample->FData;
@@ -101,60 +168,33 @@ template <int Kind, int Layout, int Ramp, int Output>
     std::int32_t rampRight = ch.FRampVolumeRight;
     const std::int32_t rampStepLeft = ch.FRampStepLeft;
     const std::int32_t rampStepRight = ch.FRampStepRight;
-    // Eight ramp steps, wrapping as eight additions do.
-    const auto eightSteps = [](std::int32_t s) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(s) * 8u); };
     __m256i gainLeft = _mm256_set1_epi32(ch.FTargetVolumeLeft);
     __m256i gainRight = _mm256_set1_epi32(distinct ? ch.FTargetVolumeRight : ch.FTargetVolumeLeft);
 
-    __m256i first = _mm256_add_epi64(_mm256_set1_epi64x(position),
-                                     _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
+    __m256i first = _mm256_add_epi64(_mm256_set1_epi64x(position), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
     __m256i next = _mm256_add_epi64(first, _mm256_set1_epi64x(4 * step));
     const __m256i advance = _mm256_set1_epi64x(8 * step);
-
+    constexpr std::ptrdiff_t width = stereoOut ? 2 : 1;
     std::int32_t i = 0;
     for (; i + 8 <= Count; i += 8) {
-        const TEightPositions p = SplitPositions(first, next);
+        if constexpr (Ramp == 1)
+            StepRamps<distinct>(rampLeft, rampRight, rampStepLeft, rampStepRight, 8, gainLeft, gainRight);
+        MixPass<Kind, Layout, Output, false>(Out + i * width, 8, first, next, data, Table, gainLeft, gainRight);
         first = _mm256_add_epi64(first, advance);
         next = _mm256_add_epi64(next, advance);
-        const __m256i at = C == 1 ? p.Frames : _mm256_slli_epi32(p.Frames, 1);
-        __m256i left = ReadEight<Kind, C>(data, at, p.Fractions, Table);
-        __m256i right = left;
-        if constexpr (Layout == 1) {
-            right = ReadEight<Kind, C>(data + 1, at, p.Fractions, Table);
-            if constexpr (!stereoOut)
-                left = DivideTowardZero<1>(_mm256_add_epi32(left, right));
-        }
-        if constexpr (Ramp == 1) {
-            gainLeft = gainRight = RampGains(rampLeft, rampStepLeft);
-            rampLeft = WrapAdd(rampLeft, eightSteps(rampStepLeft));
-            if constexpr (distinct) {
-                gainRight = RampGains(rampRight, rampStepRight);
-                rampRight = WrapAdd(rampRight, eightSteps(rampStepRight));
-            }
-        }
-        left = _mm256_mullo_epi32(left, gainLeft);
-        if constexpr (stereoOut) {
-            right = _mm256_mullo_epi32(right, gainRight);
-            const __m256i low = _mm256_unpacklo_epi32(left, right);  // frames 0, 1 | 4, 5
-            const __m256i high = _mm256_unpackhi_epi32(left, right); // frames 2, 3 | 6, 7
-            auto* out = reinterpret_cast<__m256i*>(Out + 2 * i);
-            _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), _mm256_permute2x128_si256(low, high, 0x20)));
-            _mm256_storeu_si256(out + 1,
-                                _mm256_add_epi32(_mm256_loadu_si256(out + 1), _mm256_permute2x128_si256(low, high, 0x31)));
-        } else {
-            auto* out = reinterpret_cast<__m256i*>(Out + i);
-            _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), left));
-        }
+    }
+    if (i < Count) { // the last frames: the lanes past the end read and write nothing
+        if constexpr (Ramp == 1)
+            StepRamps<distinct>(rampLeft, rampRight, rampStepLeft, rampStepRight, Count - i, gainLeft, gainRight);
+        MixPass<Kind, Layout, Output, true>(Out + i * width, Count - i, first, next, data, Table, gainLeft, gainRight);
     }
 
-    ch.FPosition = position + std::int64_t{i} * step;
+    ch.FPosition = position + std::int64_t{Count} * step;
     if constexpr (Ramp == 1) {
         ch.FRampVolumeLeft = rampLeft;
         if constexpr (stereoOut)
             ch.FRampVolumeRight = distinct ? rampRight : rampLeft;
     }
-    if (i < Count)
-        MixWithAvx2<Kind, Layout, Ramp, 0, Output>(Out + (stereoOut ? 2 * i : i), Count - i, ch, Table, &Read<Kind, C>);
 }
 
 } // namespace mivoxm::voice
