@@ -1,5 +1,6 @@
 #include "tests/mixer/ReferenceMixer.h"
 #include "tests/support/Song.h"
+#include "xm/mixer/InterpolationFormulas.h"
 #include "xm/mixer/MivoXM.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,18 @@ TEST(InterpolationTables, TellingRows)
     }
     for (int k = 1; k < 8; ++k)
         EXPECT_NEAR(fir.Row(4095)[k], fir.Row(0)[k - 1], 16); // one 4096th of a frame apart
+}
+
+TEST(InterpolationTables, CompiledInAsTheFormulasGiveThem)
+{
+    const TMivoXMCubicSpline cubic;
+    for (int r = 0; r < TMivoXMCubicSpline::kRows; ++r)
+        for (int k = 0; k < TMivoXMCubicSpline::kTaps; ++k)
+            ASSERT_EQ(cubic.Row(r)[k], formulas::CubicSpline(r, k)) << "cubic row " << r << " tap " << k;
+    const TMivoXMWindowedFIR fir;
+    for (int r = 0; r < TMivoXMWindowedFIR::kRows; ++r)
+        for (int k = 0; k < TMivoXMWindowedFIR::kTaps; ++k)
+            ASSERT_EQ(fir.Row(r)[k], formulas::WindowedFIR(r, k)) << "FIR row " << r << " tap " << k;
 }
 
 TEST(VoiceMixers, EveryRoutineMatchesTheReference)
