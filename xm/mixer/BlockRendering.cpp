@@ -158,6 +158,10 @@ void TMivoXM::DeclickRun(std::int32_t Offset, std::int32_t Count)
     // While an offset still shrinks (its magnitude at least d), frame by frame; once both
     // have come to rest, they stay as they are and are simply added.
     std::int32_t i = 0;
+#if MIVOXM_HAVE_AVX2
+    if (FMixers == &SimdMixers && step == 2 && std::has_single_bit(static_cast<unsigned>(d)))
+        i = frames::DecayOffsetsAvx2(out, Count, std::countr_zero(static_cast<unsigned>(d)), left, right);
+#endif
     for (; i < Count && (left <= -d || left >= d || (step == 2 && (right <= -d || right >= d))); ++i) {
         out[i * step] = WrapAdd(out[i * step], left);
         left -= left / d;

@@ -26,6 +26,47 @@ namespace mivoxm::frames {
         Out[i] = WrapAdd(Out[i], Channels == 2 && i % 2 == 1 ? Right : Left);
 }
 
+// x - x / 2^Shift for every lane, the quotient rounded toward zero (Shift and 32 - Shift as
+// shift counts).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i DecayStep(__m128i x, __m128i Shift, __m128i BiasShift)
+{
+    const __m128i bias = _mm_srl_epi32(_mm_srai_epi32(x, 31), BiasShift); // 2^Shift - 1 for negatives
+    return _mm_sub_epi32(x, _mm_sra_epi32(_mm_add_epi32(x, bias), Shift));
+}
+
+// Click removal's decaying offsets of a stereo stretch, four frames a pass: each frame gets
+// (Left, Right) added, then each offset loses its 2^Shift-th, rounded toward zero, as the
+// portable loop's x -= x / d. Stops after the pass in which both have come to rest (a
+// magnitude below 2^Shift, where that step changes nothing) or before fewer than four
+// frames remain; answers the frames done and leaves the offsets as they are after them.
+[[gnu::target("avx2")]] inline std::int32_t DecayOffsetsAvx2(std::int32_t* Out, std::int32_t Frames, int Shift,
+                                                           std::int32_t& Left, std::int32_t& Right)
+{
+    const __m128i shift = _mm_cvtsi32_si128(Shift);
+    const __m128i biasShift = _mm_cvtsi32_si128(32 - Shift);
+    const __m128i highest = _mm_set1_epi32((1 << Shift) - 1); // the largest magnitude at rest
+    const __m128i lowest = _mm_set1_epi32(-((1 << Shift) - 1));
+    __m128i x = _mm_setr_epi32(Left, Right, 0, 0);
+    std::int32_t i = 0;
+    while (i + 4 <= Frames) {
+        const __m128i x1 = DecayStep(x, shift, biasShift);
+        const __m128i x2 = DecayStep(x1, shift, biasShift);
+        const __m128i x3 = DecayStep(x2, shift, biasShift);
+        const __m256i offsets = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(x, x1)),
+                                                        _mm_unpacklo_epi64(x2, x3), 1);
+        auto* out = reinterpret_cast<__m256i*>(Out + 2 * i);
+        _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), offsets));
+        x = DecayStep(x3, shift, biasShift);
+        i += 4;
+        const __m128i moving = _mm_or_si128(_mm_cmpgt_epi32(x, highest), _mm_cmplt_epi32(x, lowest));
+        if (_mm_movemask_epi8(moving) == 0)
+            break;
+    }
+    Left = _mm_cvtsi128_si32(x);
+    Right = _mm_extract_epi32(x, 1);
+    return i;
+}
+
 // v / kUnitVolume rounded toward zero; without clipping, narrowed to its low 16 bits so that
 // the saturating pack keeps them.
 template <bool Clip>
