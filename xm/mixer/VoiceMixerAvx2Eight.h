@@ -80,6 +80,52 @@ template <int Kind, int C>
     }
 }
 
+// Windowed FIR of a mono sample at eight positions without gathers (which are slow on some
+// processors): each frame's eight samples and its coefficient row in one load each, the
+// products summed across by a tree of horizontal adds. Only for whole passes: every lane
+// reads.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i ReadFirEightByRows(const std::int32_t* Data, __m256i At, __m256i F,
+                                                                            const std::int32_t* Table)
+{
+    using T = TMivoXMWindowedFIR;
+    alignas(32) std::int32_t frames[8];
+    alignas(32) std::int32_t rows[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(frames), At);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rows), _mm256_slli_epi32(_mm256_srli_epi32(F, T::kRowShift), 3));
+    __m256i p[8];
+    for (int k = 0; k < 8; ++k)
+        p[k] = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Data + frames[k] - 3)),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Table + rows[k])));
+    // Two levels of horizontal adds: a0..a3 | b0..b3 and a4..a7 | b4..b7, where a is the sum of
+    // a frame's first four products and b of its last four.
+    const __m256i low = _mm256_hadd_epi32(_mm256_hadd_epi32(p[0], p[1]), _mm256_hadd_epi32(p[2], p[3]));
+    const __m256i high = _mm256_hadd_epi32(_mm256_hadd_epi32(p[4], p[5]), _mm256_hadd_epi32(p[6], p[7]));
+    const __m256i a = _mm256_permute2x128_si256(low, high, 0x20);
+    const __m256i b = _mm256_permute2x128_si256(low, high, 0x31);
+    return DivideTowardZero<15>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
+}
+
+// The cubic spline of a mono sample at eight positions without gathers, as ReadFirEightByRows:
+// frames k and k + 4 share a register, one four-value row in each half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i ReadCubicEightByRows(const std::int32_t* Data, __m256i At,
+                                                                              __m256i F, const std::int32_t* Table)
+{
+    using T = TMivoXMCubicSpline;
+    alignas(32) std::int32_t frames[8];
+    alignas(32) std::int32_t rows[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(frames), At);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rows), _mm256_slli_epi32(_mm256_srli_epi32(F, T::kRowShift), 2));
+    __m256i p[4];
+    for (int k = 0; k < 4; ++k)
+        p[k] = _mm256_mullo_epi32(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(Data + frames[k + 4] - 1),
+                                                      reinterpret_cast<const __m128i*>(Data + frames[k] - 1)),
+                                  _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(Table + rows[k + 4]),
+                                                      reinterpret_cast<const __m128i*>(Table + rows[k])));
+    // f0, f1, f2, f3 | f4, f5, f6, f7: each frame's four products summed
+    const __m256i s = _mm256_hadd_epi32(_mm256_hadd_epi32(p[0], p[1]), _mm256_hadd_epi32(p[2], p[3]));
+    return DivideTowardZero<14>(s);
+}
+
 // The ramp's volumes after each of the next eight frames (the ramp steps before a frame is
 // mixed), wrapping as the portable routine's.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i RampGains(std::int32_t Volume, std::int32_t Step)
@@ -116,7 +162,13 @@ template <int Kind, int Layout, int Output, bool Partial>
     const __m256i mask = Partial ? _mm256_cmpgt_epi32(_mm256_set1_epi32(Frames), lanes) : _mm256_set1_epi32(-1);
     const TEightPositions p = SplitPositions(First, Next);
     const __m256i at = C == 1 ? p.Frames : _mm256_slli_epi32(p.Frames, 1);
-    __m256i left = ReadEight<Kind, C>(Data, at, p.Fractions, Table, mask);
+    __m256i left;
+    if constexpr (Kind == 3 && C == 1 && !Partial)
+        left = ReadFirEightByRows(Data, at, p.Fractions, Table);
+    else if constexpr (Kind == 2 && C == 1 && !Partial)
+        left = ReadCubicEightByRows(Data, at, p.Fractions, Table);
+    else
+        left = ReadEight<Kind, C>(Data, at, p.Fractions, Table, mask);
     __m256i right = left;
     if constexpr (Layout == 1) {
         right = ReadEight<Kind, C>(Data + 1, at, p.Fractions, Table, mask);
