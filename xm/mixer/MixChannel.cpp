@@ -4,6 +4,8 @@
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace mivoxm {
 
@@ -59,6 +61,37 @@ bool EnvelopeCannotRise(const TMivoXMChannel& ch)
     const TMivoXMEnvelopeHandler& h = ch.FVolumeEnvelope;
     return h.FEnvelope && ch.FVolumeEnvelopeValue == 0 && h.FEnvelope->FEnabled && !h.FEnvelope->FLoop &&
            (!h.FEnvelope->FSustain || h.FPoint > h.FEnvelope->FSustainPoint);
+}
+
+// The loudest value the voice added over a stretch it just mixed, in 16-bit units: the
+// largest sample value among the frames it read (From to its position now, at most 1024 of
+// them looked at) at the largest volume either side had. Interpolation and the filter may
+// overshoot that a little; a level meter needs no more.
+std::int32_t StretchPeak(const TMivoXMChannel& ch, int Kind, std::int64_t From, std::int32_t RampLeft,
+                         std::int32_t RampRight)
+{
+    const TMivoXMSample& s = *ch.FSample;
+    std::int64_t a = From >> kFractionBits, b = ch.FPosition >> kFractionBits;
+    if (a > b)
+        std::swap(a, b);
+    const std::int64_t last = std::int64_t{s.FLength} - 1;
+    a = std::clamp<std::int64_t>(a, 0, last);
+    b = std::clamp<std::int64_t>(b, 0, last);
+    const std::int64_t stride = (b - a) / 1024 + 1;
+    const std::int64_t c = s.FChannels;
+    std::int64_t peak = 0;
+    for (std::int64_t f = a; f <= b; f += stride)
+        for (std::int64_t k = 0; k < c; ++k)
+            peak = std::max<std::int64_t>(peak, std::abs(std::int64_t{s.FData[f * c + k]}));
+    const std::int64_t volume =
+        std::max({std::abs(std::int64_t{ch.FTargetVolumeLeft}), std::abs(std::int64_t{ch.FTargetVolumeRight}),
+                  std::abs(std::int64_t{RampLeft}) / kRampScale, std::abs(std::int64_t{RampRight}) / kRampScale,
+                  std::abs(std::int64_t{ch.FRampVolumeLeft}) / kRampScale,
+                  std::abs(std::int64_t{ch.FRampVolumeRight}) / kRampScale});
+    std::int64_t level = peak * volume / kUnitVolume;
+    if (Kind == kWindowedFIR || Kind == voice::kNoneAtFirLevel)
+        level /= 2; // those routines read at half level
+    return static_cast<std::int32_t>(std::min<std::int64_t>(level, 32767));
 }
 
 } // namespace
@@ -171,7 +204,11 @@ void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t C
             std::int32_t* lastFrame = out + static_cast<std::ptrdiff_t>(n - 1) * outChannels;
             const std::int32_t beforeLeft = lastFrame[0];
             const std::int32_t beforeRight = outChannels == 2 ? lastFrame[1] : 0;
+            const std::int64_t from = ch.FPosition;
+            const std::int32_t rampLeft = ch.FRampVolumeLeft, rampRight = ch.FRampVolumeRight;
             sel.Routine(out, n, ch, sel.Table);
+            if (FMeasureLevels)
+                ch.FLevel = std::max(ch.FLevel, StretchPeak(ch, sel.Kind, from, rampLeft, rampRight));
             ch.FDeclickLeft = WrapSub(lastFrame[0], beforeLeft);
             if (outChannels == 2)
                 ch.FDeclickRight = WrapSub(lastFrame[1], beforeRight);

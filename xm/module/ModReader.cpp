@@ -8,6 +8,7 @@
 #include "xm/module/SampleData.h"
 #include "xm/playback/MivoXMChannel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -21,7 +22,7 @@ constexpr std::array<std::int32_t, 60> kModPeriods{
     214,  202,  190,  180,  170,  160,  151,  143,  135,  127,  120, 113,
     107,  101,  95,   90,   85,   80,   75,   71,   67,   63,   60,  56};
 
-constexpr std::int32_t kHeader31 = 1084;
+constexpr std::int32_t kHeader31 = kModHeader;
 constexpr std::int32_t kHeader15 = 600;
 constexpr std::int32_t kRows = 64;
 
@@ -67,38 +68,70 @@ std::int32_t ModPeriodToNote(std::int32_t Period)
     return 0;
 }
 
+std::optional<TModLayout> ModLayoutOf(std::span<const std::uint8_t, kModHeader> Head, std::int64_t FileSize)
+{
+    if (Head[1080] == 'P' && Head[1081] == 'P')
+        return std::nullopt;
+    std::int32_t channels = ModChannelsFromTag(&Head[1080]);
+    if (channels < 0)
+        return std::nullopt;
+    TModLayout layout;
+    layout.Tagged = channels != 0;
+    const bool mk2 = Is(&Head[1080], "M!K!");
+    layout.Samples = layout.Tagged ? 31 : 15;
+    layout.HeaderSize = layout.Tagged ? kHeader31 : kHeader15;
+    layout.SongAt = layout.Tagged ? 950 : 470;
+    if (!layout.Tagged)
+        channels = 4;
+    std::int64_t sampleBytes = 0;
+    for (std::int32_t k = 1; k <= layout.Samples; ++k)
+        sampleBytes += BigWord(&Head[static_cast<std::size_t>(20 + (k - 1) * 30 + 22)]) * 2;
+
+    // Pattern count: the highest order entry below 128, plus one.
+    std::int32_t highest = 0;
+    for (std::size_t i = 0; i < 128; ++i)
+        if (Head[layout.SongAt + 2 + i] < 128)
+            highest = std::max<std::int32_t>(highest, Head[layout.SongAt + 2 + i]);
+    std::int32_t patterns = highest + 1;
+    if (channels == 4 && std::int64_t{patterns} * 2048 + layout.HeaderSize + sampleBytes == FileSize)
+        channels = 8;
+    const std::uint32_t q = static_cast<std::uint32_t>(FileSize - layout.HeaderSize - sampleBytes) /
+                            static_cast<std::uint32_t>(channels * 256);
+    if (layout.Tagged && !mk2 && patterns > 64 && q < static_cast<std::uint32_t>(patterns))
+        patterns = static_cast<std::int32_t>(q);
+    // A tagged file must hold its patterns; its samples get what follows of them, and bytes
+    // after the last sample are ignored. The untagged form has nothing but its exact size
+    // to tell it from other data.
+    const std::int64_t patternEnd = layout.HeaderSize + std::int64_t{patterns} * channels * 256;
+    if (layout.Tagged ? FileSize < patternEnd : FileSize != patternEnd + sampleBytes)
+        return std::nullopt;
+    layout.Channels = channels;
+    layout.Patterns = patterns;
+    return layout;
+}
+
 bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
 {
     Module.FName.clear();
     Cursor.Position = 0;
     std::array<std::uint8_t, kHeader31> head;
     Cursor.ReadBytes(head.data(), kHeader31);
-    if (head[1080] == 'P' && head[1081] == 'P')
-        return false;
-
-    std::int32_t channels = ModChannelsFromTag(&head[1080]);
-    if (channels < 0) {
+    const std::optional<TModLayout> layout = ModLayoutOf(head, Cursor.Size);
+    if (!layout) {
         Module.Clear();
         return false;
     }
-    const bool tagged = channels != 0;
-    const bool mk2 = Is(&head[1080], "M!K!");
-    const std::int32_t samples = tagged ? 31 : 15;
-    const std::int32_t headerSize = tagged ? kHeader31 : kHeader15;
-    const std::size_t songAt = tagged ? 950 : 470;
-    if (!tagged) {
-        channels = 4;
-        Cursor.Position = 0;
-        Cursor.ReadBytes(head.data(), kHeader15);
-    }
+    const std::int32_t channels = layout->Channels;
+    const std::int32_t samples = layout->Samples;
+    const std::int32_t headerSize = layout->HeaderSize;
+    const std::int32_t patterns = layout->Patterns;
     Module.FName = TextField(head.data(), 20);
-    Module.FSongLength = head[songAt];
-    Module.FRestartPosition = head[songAt + 1];
-    std::memcpy(Module.FOrders.data(), &head[songAt + 2], 128);
+    Module.FSongLength = head[layout->SongAt];
+    Module.FRestartPosition = head[layout->SongAt + 1];
+    std::memcpy(Module.FOrders.data(), &head[layout->SongAt + 2], 128);
     if (Module.FRestartPosition > Module.FSongLength)
         Module.FRestartPosition = 0;
 
-    std::int64_t sampleBytes = 0;
     for (std::int32_t k = 1; k <= samples; ++k) {
         const std::uint8_t* h = &head[static_cast<std::size_t>(20 + (k - 1) * 30)];
         auto& instrument = Module.FInstruments[static_cast<std::size_t>(k)];
@@ -111,6 +144,8 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
         auto& sample = instrument->FSamples[0];
         sample = std::make_unique<TMivoXMSample>();
         sample->Clear();
+        sample->FName = TextField(h, 22); // a MOD's sample is its instrument: both carry the name
+        instrument->FName = sample->FName;
         sample->FBits = 8;
         sample->FChannels = 1;
         sample->FLength = BigWord(h + 22) * 2;
@@ -122,29 +157,6 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
         sample->FVolume = h[25];
         sample->FPanning = 128;
         sample->FHasPanning = false;
-        sampleBytes += sample->FLength;
-    }
-
-    // Pattern count: the highest order entry below 128, plus one.
-    std::int32_t highest = 0;
-    for (std::size_t i = 0; i < 128; ++i)
-        if (Module.FOrders[i] < 128)
-            highest = std::max<std::int32_t>(highest, Module.FOrders[i]);
-    const std::int64_t fileSize = Cursor.Size;
-    std::int32_t patterns = highest + 1;
-    if (channels == 4 && std::int64_t{patterns} * 2048 + headerSize + sampleBytes == fileSize)
-        channels = 8;
-    const std::uint32_t q = static_cast<std::uint32_t>(fileSize - headerSize - sampleBytes) /
-                            static_cast<std::uint32_t>(channels * 256);
-    if (tagged && !mk2 && patterns > 64 && q < static_cast<std::uint32_t>(patterns))
-        patterns = static_cast<std::int32_t>(q);
-    // A tagged file must hold its patterns; its samples get what follows of them, and bytes
-    // after the last sample are ignored. The untagged form has nothing but its exact size
-    // to tell it from other data.
-    const std::int64_t patternEnd = headerSize + std::int64_t{patterns} * channels * 256;
-    if (tagged ? fileSize < patternEnd : fileSize != patternEnd + sampleBytes) {
-        Module.Clear();
-        return false;
     }
 
     for (std::int32_t g = 0; g < channels / 4; ++g) {
