@@ -54,6 +54,7 @@ struct ModBuilder {
     std::array<std::uint8_t, 128> Orders{};
     std::vector<std::vector<ModCell>> Patterns; // each 64 * Channels cells, row-major
     std::vector<ModSample> Samples;              // up to 31 (15)
+    std::vector<std::string> SampleNames;        // up to 22 bytes each; "" for the rest
 
     std::vector<ModCell>& AddPattern()
     {
@@ -73,7 +74,7 @@ struct ModBuilder {
         AppendText(b, Title, 20);
         for (int k = 0; k < count; ++k) {
             const ModSample s = k < static_cast<int>(Samples.size()) ? Samples[static_cast<std::size_t>(k)] : ModSample{};
-            AppendText(b, "", 22);
+            AppendText(b, k < static_cast<int>(SampleNames.size()) ? SampleNames[static_cast<std::size_t>(k)] : "", 22);
             const int words = s.LengthWords >= 0 ? s.LengthWords : static_cast<int>(s.Data.size() / 2);
             b.push_back(static_cast<std::uint8_t>(words >> 8));
             b.push_back(static_cast<std::uint8_t>(words));
