@@ -39,10 +39,6 @@ struct mivoxm_player {
     int Repeat = 0;
     int RepeatsLeft = 0;
 
-    // Since 1.1.
-    mutable int LastError = MIVOXM_OK; // the outcome of the last call on this player
-    mivoxm::TModuleText Text;          // the loaded module's words in UTF-8
-
     void Start()
     {
         Engine->Rewind();
@@ -51,12 +47,17 @@ struct mivoxm_player {
         RepeatsLeft = Repeat;
         Ended = false;
     }
-    const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
-    mivoxm::TMivoXMChannel& Channel(int Index) const { return *Engine->FModule->FChannels[static_cast<std::size_t>(Index)]; }
+
+    // Since 1.1.
+    mutable int LastError = MIVOXM_OK; // the outcome of the last call on this player
+    mivoxm::TModuleText Text;          // the loaded module's words in UTF-8
     // The program's mute and volume of each channel, as the mixer applies them; a load
     // starts with every channel unmuted at 64.
     std::array<bool, 256> Muted{};
     std::array<int, 256> Volumes{};
+
+    const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
+    mivoxm::TMivoXMChannel& Channel(int Index) const { return *Engine->FModule->FChannels[static_cast<std::size_t>(Index)]; }
     void ApplyChannel(int Index) const
     {
         const auto i = static_cast<std::size_t>(Index);
