@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     printf("title: %s (%s, %d channels)\n", info.title, info.format, info.channels);
     mivoxm_set_repeat(music, -1);              /* a game's music loops */
     mivoxm_set_stereo_separation(music, 60);   /* softer than the hard-panned original */
+    mivoxm_get_channel_level(music, 0);        /* levels are measured from the first question */
 
     int16_t block[2 * FRAMES_PER_TICK];
     int status = 0;

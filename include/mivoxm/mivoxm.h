@@ -213,9 +213,12 @@ MIVOXM_API int mivoxm_set_channel_volume(mivoxm_player* player, int channel, int
 /* The sound a channel made over the last block rendered (the last call's last 4096 frames
  * or fewer): the peak of what its voice added to the output, in 16-bit units 0..32767 (a
  * full-scale square wave alone at gain 0 reads about 32767 on its louder side), measured from
- * the sample values the voice read at the volumes it had, so interpolation and the filter
- * can make the true peak a little different. 0 for a silent, muted or stopped channel. A
- * negative MIVOXM_E_... code for a bad player or channel. */
+ * the sample values the voice read (up to 64 of them in every stretch between volume
+ * changes) at the volumes it had, so interpolation and the filter can make the true peak a
+ * little different. 0 for a silent, muted or stopped channel. Measuring costs each render a
+ * little time, so a player measures from the first call of this on: that first call answers
+ * 0, later ones the block rendered last. A negative MIVOXM_E_... code for a bad player or
+ * channel. */
 MIVOXM_API int mivoxm_get_channel_level(const mivoxm_player* player, int channel);
 
 /* The song message (UTF-8, lines separated by "\n", "" for none). MOD and XM files keep

@@ -141,11 +141,13 @@ TEST(MixControls, MuteSilencesExactlyThatChannel)
 {
     for (int channel : {0, 1, 2}) {
         Player muted = Load(Song());
+        ASSERT_EQ(mivoxm_get_channel_level(muted.get(), channel), 0); // measure from here on
         ASSERT_EQ(mivoxm_set_channel_mute(muted.get(), channel, 1), MIVOXM_OK);
         Player without = Load(Song(64, channel));
         const auto got = Render(muted.get(), kSongFrames);
         EXPECT_TRUE(got == Render(without.get(), kSongFrames)) << "channel " << channel;
         EXPECT_EQ(mivoxm_get_channel_level(muted.get(), channel), 0) << channel;
+        EXPECT_GT(mivoxm_get_channel_level(muted.get(), channel == 0 ? 1 : 0), 0) << channel;
         mivoxm_channel_state state{};
         ASSERT_EQ(mivoxm_get_channel_state(muted.get(), channel, &state), MIVOXM_OK);
         EXPECT_EQ(state.final_volume, 0);
@@ -203,6 +205,7 @@ TEST(MixControls, LevelMeasuresTheSoundOfEachChannel)
     b.Cell(0, 0, 0) = {428, 1, 0, 0};
     Player p = Load(b.Build());
     ASSERT_EQ(mivoxm_set_interpolation(p.get(), MIVOXM_INTERPOLATION_LINEAR), MIVOXM_OK);
+    EXPECT_EQ(mivoxm_get_channel_level(p.get(), 0), 0); // the first question starts the measuring
     Render(p.get(), 882 * 6); // past the note's start and its ramp
     const auto block = Render(p.get(), 2048);
     int left = 0;

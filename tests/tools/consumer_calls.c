@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     mivoxm_pattern_cell cell;
     cell.struct_size = sizeof cell;
     CHECK(mivoxm_get_pattern_cell(p, pattern, 0, 0, &cell) == MIVOXM_OK);
+    CHECK(mivoxm_get_channel_level(p, 0) == 0); /* the first question starts the measuring */
     int speed = 0, tempo = 0;
     CHECK(mivoxm_get_speed_tempo(p, &speed, &tempo) == MIVOXM_OK && speed > 0 && tempo >= 32);
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2 * 1000; ++i)
         same &= f32[i] * 32768.0f == (float)s16[i];
     CHECK(same);
+    int loudest = 0; /* the song starts with a note */
+    for (int c = 0; c < info.channels; ++c)
+        loudest = mivoxm_get_channel_level(p, c) > loudest ? mivoxm_get_channel_level(p, c) : loudest;
+    CHECK(loudest > 0);
 
     /* Separation 0: both sides alike. Gain -600: about half. Mute all: silence, level 0. */
     CHECK(mivoxm_set_stereo_separation(p, 0) == MIVOXM_OK);

@@ -333,7 +333,6 @@ mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error)
     try {
         auto player = std::make_unique<mivoxm_player>();
         player->Engine = std::make_unique<mivoxm::TMivoXM>(sample_rate, kChunk, channels == 2);
-        player->Engine->FMeasureLevels = true;
         answer(MIVOXM_OK);
         return player.release();
     } catch (const std::bad_alloc&) {
@@ -423,6 +422,11 @@ int mivoxm_get_channel_level(const mivoxm_player* player, int channel)
     if (channel < 0 || channel >= player->Module().FChannelCount)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     Outcome(player, MIVOXM_OK);
+    // Measuring costs every render some time: it starts with the first question.
+    if (!player->Engine->FMeasureLevels) {
+        player->Engine->FMeasureLevels = true;
+        return 0;
+    }
     return player->Channel(channel).FLevel;
 }
 

@@ -64,9 +64,11 @@ bool EnvelopeCannotRise(const TMivoXMChannel& ch)
 }
 
 // The loudest value the voice added over a stretch it just mixed, in 16-bit units: the
-// largest sample value among the frames it read (From to its position now, at most 1024 of
-// them looked at) at the largest volume either side had. Interpolation and the filter may
-// overshoot that a little; a level meter needs no more.
+// largest sample value among the frames it read (From to its position now; of a long
+// stretch, every k-th frame, at most kLevelReads of them) at the largest volume either side
+// had. Interpolation, the filter and the frames passed over may make the true peak a
+// little different; a level meter needs no more.
+constexpr std::int64_t kLevelReads = 64;
 std::int32_t StretchPeak(const TMivoXMChannel& ch, int Kind, std::int64_t From, std::int32_t RampLeft,
                          std::int32_t RampRight)
 {
@@ -77,12 +79,15 @@ std::int32_t StretchPeak(const TMivoXMChannel& ch, int Kind, std::int64_t From, 
     const std::int64_t last = std::int64_t{s.FLength} - 1;
     a = std::clamp<std::int64_t>(a, 0, last);
     b = std::clamp<std::int64_t>(b, 0, last);
-    const std::int64_t stride = (b - a) / 1024 + 1;
     const std::int64_t c = s.FChannels;
-    std::int64_t peak = 0;
-    for (std::int64_t f = a; f <= b; f += stride)
-        for (std::int64_t k = 0; k < c; ++k)
-            peak = std::max<std::int64_t>(peak, std::abs(std::int64_t{s.FData[f * c + k]}));
+    const std::int64_t stride = (b - a) / kLevelReads + 1;
+    std::int32_t high = 0, low = 0;
+    for (std::int64_t f = a; f <= b; f += stride) {
+        const std::int32_t* d = s.FData + f * c;
+        high = std::max(high, std::max(d[0], d[c - 1]));
+        low = std::min(low, std::min(d[0], d[c - 1]));
+    }
+    const std::int64_t peak = std::max(std::int64_t{high}, -std::int64_t{low});
     const std::int64_t volume =
         std::max({std::abs(std::int64_t{ch.FTargetVolumeLeft}), std::abs(std::int64_t{ch.FTargetVolumeRight}),
                   std::abs(std::int64_t{RampLeft}) / kRampScale, std::abs(std::int64_t{RampRight}) / kRampScale,
