@@ -150,10 +150,14 @@ MIVOXM_API int mivoxm_get_module_info(const mivoxm_player* player, mivoxm_module
 MIVOXM_API int mivoxm_get_channel_state(const mivoxm_player* player, int channel, mivoxm_channel_state* state);
 
 /* ---- Since 1.1 ------------------------------------------------------------------ */
+/* Threads, as for the 1.0 calls: a player is driven from one thread at a time, getters
+ * included (a level meter read on the main thread while a sound callback renders needs
+ * the caller's lock around both); mivoxm_probe takes no player and may run anywhere. None
+ * of these calls blocks, and none but mivoxm_create2 allocates. */
 
 /* mivoxm_create with a reason for failing: *error (when error is not NULL) becomes
  * MIVOXM_OK, MIVOXM_E_INVALID_ARGUMENT for a rate or channel count out of range, or
- * MIVOXM_E_NO_MEMORY. The library starts no thread for a player. */
+ * MIVOXM_E_NO_MEMORY. */
 MIVOXM_API mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error);
 
 /* The outcome of the last call on this player (MIVOXM_OK when it succeeded):
@@ -196,8 +200,8 @@ MIVOXM_API int mivoxm_set_gain_millibel(mivoxm_player* player, int millibel);
  * integers from the next frame rendered; no effect on a mono player. Kept across loads. */
 MIVOXM_API int mivoxm_set_stereo_separation(mivoxm_player* player, int percent);
 
-/* The sequencer's speed (ticks a row, 1..255) and tempo (beats a minute, 32..255; a tick
- * lasts 2.5 / tempo seconds) after the frames rendered so far: for a display, or for a game
+/* The sequencer's speed (ticks a row) and tempo (beats a minute, up to 255; a tick lasts
+ * 2.5 / tempo seconds) after the frames rendered so far: for a display, or for a game
  * that follows the beat (a row lasts speed * 2.5 / tempo seconds). */
 MIVOXM_API int mivoxm_get_speed_tempo(const mivoxm_player* player, int* speed, int* tempo);
 
