@@ -193,6 +193,17 @@ TEST(MixControls, GainScalesTheAmplitude)
         const int peak = Peak(Render(p.get(), kSongFrames));
         EXPECT_NEAR(peak, c.Ratio * reference, 0.02 * reference + 2) << c.Millibel;
     }
+    // Gain and separation belong to the player: set before a load, they hold for the song.
+    Player early(mivoxm_create(44100, 2));
+    ASSERT_EQ(mivoxm_set_gain_millibel(early.get(), -600), MIVOXM_OK);
+    ASSERT_EQ(mivoxm_set_stereo_separation(early.get(), 0), MIVOXM_OK);
+    ASSERT_EQ(mivoxm_load_memory(early.get(), song.data(), song.size()), MIVOXM_OK);
+    Player late = Load(song);
+    ASSERT_EQ(mivoxm_set_gain_millibel(late.get(), -600), MIVOXM_OK);
+    ASSERT_EQ(mivoxm_set_stereo_separation(late.get(), 0), MIVOXM_OK);
+    const auto quiet = Render(early.get(), kSongFrames);
+    EXPECT_TRUE(quiet == Render(late.get(), kSongFrames));
+    EXPECT_LT(Peak(quiet), reference * 6 / 10);
 }
 
 TEST(MixControls, LevelMeasuresTheSoundOfEachChannel)
