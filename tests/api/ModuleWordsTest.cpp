@@ -43,8 +43,9 @@ Bytes Mod()
     b.Orders = {1, 0, 1};
     b.AddPattern();
     b.AddPattern();
-    b.Samples.push_back({testing_support::Sine8(64, 16), 0, 64, 0, 32});
-    b.SampleNames = {"  greetings to  ", "", "\xC9\xCD\xBB \x01\x1B"};
+    b.Samples.push_back({testing_support::Sine8(64, 16), 0, 64, 0, 32, -1, "  greetings to  "});
+    b.Samples.push_back({{}, 0, 64, 0, 1, -1, ""});
+    b.Samples.push_back({{}, 0, 64, 0, 1, -1, "\xC9\xCD\xBB \x01\x1B"});
     b.Cell(1, 5, 3) = {428, 1, 0xC, 0x20};
     return b.Build();
 }
@@ -186,8 +187,8 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
     Bytes garbage(5000);
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
-    Bytes longer = untagged;
-    longer.push_back(0); // a 15-sample MOD is known by its exact size
+    ModBuilder loud = old; // a 15-sample MOD is known by its headers: no volume above 64
+    loud.Samples.push_back({{}, 0, 65, 0, 1});
     const struct {
         const char* Name;
         Bytes Data;
@@ -197,7 +198,7 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
         {"15-sample MOD", untagged, MIVOXM_FORMAT_MOD},
         {"XM", xm, MIVOXM_FORMAT_XM},
         {"MOD cut inside its patterns", cut, MIVOXM_FORMAT_NONE},
-        {"15-sample MOD a byte longer", longer, MIVOXM_FORMAT_NONE},
+        {"15-sample MOD with a volume of 65", loud.Build(), MIVOXM_FORMAT_NONE},
         {"garbage", garbage, MIVOXM_FORMAT_NONE},
         {"short", Bytes(mod.begin(), mod.begin() + 100), MIVOXM_FORMAT_NONE},
         {"XM signature alone", Bytes(xm.begin(), xm.begin() + 40), MIVOXM_FORMAT_NONE},

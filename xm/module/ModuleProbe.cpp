@@ -1,11 +1,9 @@
 #include "xm/module/ModuleProbe.h"
 
 #include "xm/module/MivoXMLimits.h"
-#include "xm/module/ModReader.h"
+#include "xm/module/ModLayout.h"
 #include "xm/module/ReadCursor.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace mivoxm {
@@ -19,9 +17,7 @@ TMivoXMFormat ProbeModule(std::span<const std::uint8_t> Data)
     const std::uint8_t* d = Data.data();
     if (std::memcmp(d, "Extended Module: ", 17) == 0 && Word(d + 68) <= 255 && Word(d + 72) <= 255)
         return Word(d + 70) <= kMaxPatterns ? TMivoXMFormat::Xm : TMivoXMFormat::None;
-    std::array<std::uint8_t, kModHeader> head{};
-    std::memcpy(head.data(), d, std::min<std::size_t>(Data.size(), head.size()));
-    return ModLayoutOf(head, static_cast<std::int64_t>(Data.size())) ? TMivoXMFormat::Mod : TMivoXMFormat::None;
+    return ModLayoutOf(Data) ? TMivoXMFormat::Mod : TMivoXMFormat::None;
 }
 
 } // namespace mivoxm
