@@ -89,6 +89,7 @@ void TMivoXMChannel::Update()
     f = f * m.FGlobalVolume / 64;
     f = f * v / 64;
     f = f * master / 256;
+    f = f * std::clamp(FHostVolume, 0, 64) / 64;
     FFinalVolume = f;
     FFinalPanning = std::clamp(FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
 

@@ -123,6 +123,14 @@ public:
     std::int32_t FRampLength = 0;
     std::int32_t FNoteNumber = 0;
 
+    // The program's own say over the channel (the C interface's mute and channel volume),
+    // kept across resets and rewinds: 0..64, 64 as the song has it, 0 silent. Update scales
+    // the final volume by it, so a change is ramped like any volume change.
+    std::int32_t FHostVolume = 64;
+    // The loudest value the voice added to the output over the engine's last Render, in
+    // 16-bit units (0..32767), while the engine measures levels (TMivoXM::FMeasureLevels).
+    std::int32_t FLevel = 0;
+
     // Filter and macros.
     std::int32_t FCutoff = 0;
     std::int32_t FResonance = 0;
