@@ -2,11 +2,15 @@
 #include "mivoxm/mivoxm.h"
 
 #include "xm/mixer/MivoXM.h"
+#include "xm/mixer/Snapshot.h"
+#include "xm/module/MivoXMLimits.h"
 #include "xm/module/ModuleFacts.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/mixer/SongEnd.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,27 +27,172 @@ static_assert(MIVOXM_INTERPOLATION_NONE == mivoxm::kInterpolationNone && MIVOXM_
 constexpr std::int32_t kChunk = 4096; // frames one engine call renders at most
 constexpr double kLongestSong = 3 * 3600.0;
 
+// Snapshots of a straight play from the song's start, one every Interval frames, taken as
+// far as seeks by time have needed them. They hold what the mixer computed (click removal
+// and filter history follow the interpolated samples and the volumes), so they are good for
+// the settings they were taken with: every setting that changes what the mixer computes,
+// not only how it is converted, belongs in the key.
+struct TSeekTable {
+    struct TKey {
+        std::uint8_t Interpolation;
+        std::int32_t MasterVolume;
+        bool operator==(const TKey&) const = default;
+    };
+    struct TEntry {
+        mivoxm::TMivoXMSnapshot State;
+        mivoxm::TSongEnd Played;
+    };
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20; // the table's memory at most
+    TKey Key{};
+    std::int64_t Interval = 0;
+    std::vector<TEntry> Entries; // Entries[i] at frame i * Interval
+};
+
 } // namespace
 
 struct mivoxm_player {
     std::unique_ptr<mivoxm::TMivoXM> Engine;
     mivoxm::TSongEnd SongEnd;
     std::vector<std::uint8_t> File; // the module's bytes, for the duration
-    std::optional<double> Duration;
+    std::optional<std::optional<std::int64_t>> EndFrame; // once known: the song's end, if within three hours
     bool Loaded = false;
     bool Ended = false;
     int Repeat = 0;
     int RepeatsLeft = 0;
+    mivoxm::TMivoXMSnapshot Start; // the song's start as a load leaves it: rewinds and seeks start here
+    TSeekTable Seeks;
 
-    void Start()
+    // Back to the song's start, the state a fresh load of the module has.
+    void Restart()
     {
-        Engine->Rewind();
+        Engine->Restore(Start);
         SongEnd = {};
         Engine->FModule->FRowObserver = &SongEnd;
         RepeatsLeft = Repeat;
         Ended = false;
     }
+    std::int64_t FramesToEnd() // the end frame, or the three hours' limit
+    {
+        const std::int32_t rate = Engine->FSampleRate;
+        const auto limit = static_cast<std::int64_t>(kLongestSong * rate);
+        if (!EndFrame)
+            EndFrame = mivoxm::FramesToSongEnd(File, rate, limit);
+        return EndFrame->value_or(limit);
+    }
 };
+
+namespace {
+
+// Renders as mivoxm_render_s16 does: up to each end of the song, where it stops, or plays
+// on while repeats are left; the output does not depend on how many frames are asked at once.
+size_t RenderFrames(mivoxm_player& Player, int16_t* Out, size_t Frames)
+{
+    mivoxm::TMivoXM& engine = *Player.Engine;
+    const auto channels = static_cast<size_t>(engine.FOutputChannels);
+    size_t done = 0;
+    while (done < Frames) {
+        if (Player.Ended) {
+            if (Player.RepeatsLeft == 0)
+                break;
+            if (Player.RepeatsLeft > 0) // plays on through the end
+                --Player.RepeatsLeft;
+            Player.SongEnd.Restart();
+            Player.Ended = false;
+        }
+        const auto n = static_cast<std::int32_t>(std::min<size_t>(Frames - done, kChunk));
+        const std::int32_t got = engine.Render(Out + done * channels, n, true);
+        done += static_cast<size_t>(got);
+        Player.Ended = got < n; // stopped at the tick that ended the song
+    }
+    return done;
+}
+
+void Advance(mivoxm_player& Player, std::int64_t Frames)
+{
+    std::vector<std::int16_t> scratch(static_cast<std::size_t>(kChunk * Player.Engine->FOutputChannels));
+    for (std::int64_t left = Frames; left > 0;) {
+        const auto n = static_cast<size_t>(std::min<std::int64_t>(left, kChunk));
+        const size_t got = RenderFrames(Player, scratch.data(), n);
+        if (got == 0)
+            break;
+        left -= static_cast<std::int64_t>(got);
+    }
+}
+
+// Plays to frame Frame of a straight play (at most the song's end): from the nearest
+// snapshot before it, taking the snapshots missing on the way.
+void SeekFrame(mivoxm_player& Player, std::int64_t Frame)
+{
+    TSeekTable& table = Player.Seeks;
+    const TSeekTable::TKey key{Player.Engine->FInterpolation, Player.Engine->FModule->FMasterVolume};
+    auto take = [&] {
+        TSeekTable::TEntry& e = table.Entries.emplace_back();
+        Player.Engine->Save(e.State);
+        e.Played = Player.SongEnd;
+    };
+    if (table.Entries.empty() || !(table.Key == key)) {
+        table.Entries.clear();
+        table.Key = key;
+        Player.Restart();
+        take();
+        const std::size_t bytes = sizeof(TSeekTable::TEntry) + Player.SongEnd.Bytes() +
+                                  table.Entries[0].State.Channels.size() * sizeof(mivoxm::TMivoXMChannel);
+        const auto most = static_cast<std::int64_t>(TSeekTable::kMaxBytes / bytes);
+        table.Interval = std::max<std::int64_t>(2 * std::int64_t{Player.Engine->FSampleRate},
+                                                Player.FramesToEnd() / std::max<std::int64_t>(most, 1) + 1);
+    }
+    auto index = static_cast<std::size_t>(Frame / table.Interval);
+    const TSeekTable::TEntry& last = table.Entries.back();
+    if (index >= table.Entries.size()) {
+        Player.Engine->Restore(last.State);
+        Player.SongEnd = last.Played;
+        Player.Ended = false;
+        while (table.Entries.size() <= index) {
+            Advance(Player, table.Interval);
+            take();
+        }
+    }
+    const TSeekTable::TEntry& from = table.Entries[index];
+    Player.Engine->Restore(from.State);
+    Player.SongEnd = from.Played;
+    Player.Engine->FModule->FRowObserver = &Player.SongEnd;
+    Player.Ended = false;
+    Player.RepeatsLeft = Player.Repeat;
+    Advance(Player, Frame - Player.Engine->FFramePosition);
+}
+
+// A module file's bytes, refused from its size when it is larger than any module a load
+// accepts (a device or a pipe: after reading one byte more than that).
+int ReadFile(const char* Path, std::vector<std::uint8_t>& Bytes)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(Path, error) &&
+        std::filesystem::file_size(Path, error) > static_cast<std::uintmax_t>(mivoxm::kMaxModuleFileBytes) && !error)
+        return MIVOXM_E_NOT_A_MODULE;
+    std::ifstream in(Path, std::ios::binary);
+    if (!in)
+        return MIVOXM_E_FILE;
+    // In pieces, joined once all is read: a refused stream never holds more than the limit.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::vector<std::vector<std::uint8_t>> pieces;
+    std::size_t total = 0;
+    while (in && total <= static_cast<std::size_t>(mivoxm::kMaxModuleFileBytes)) {
+        std::vector<std::uint8_t>& piece = pieces.emplace_back(kPiece);
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(kPiece));
+        piece.resize(static_cast<std::size_t>(in.gcount()));
+        total += piece.size();
+    }
+    if (in.bad())
+        return MIVOXM_E_FILE;
+    if (total > static_cast<std::size_t>(mivoxm::kMaxModuleFileBytes))
+        return MIVOXM_E_NOT_A_MODULE;
+    Bytes.reserve(total);
+    for (const auto& piece : pieces)
+        Bytes.insert(Bytes.end(), piece.begin(), piece.end());
+    return MIVOXM_OK;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -88,19 +237,23 @@ int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size)
     if (!player || (!data && size > 0))
         return MIVOXM_E_INVALID_ARGUMENT;
     player->Loaded = false;
-    player->Duration.reset();
+    player->EndFrame.reset();
+    player->Seeks.Entries.clear();
     player->File.clear();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     try {
-        if (size > static_cast<size_t>(INT32_MAX) || !player->Engine->FModule->LoadFromMemory(std::span(bytes, size)))
+        if (size > static_cast<size_t>(mivoxm::kMaxModuleFileBytes) ||
+            !player->Engine->FModule->LoadFromMemory(std::span(bytes, size)))
             return MIVOXM_E_NOT_A_MODULE;
         player->File.assign(bytes, bytes + size);
+        player->Engine->Rewind();
+        player->Engine->Save(player->Start);
     } catch (const std::bad_alloc&) {
         player->Engine->Clear();
         return MIVOXM_E_NO_MEMORY;
     }
     player->Loaded = true;
-    player->Start();
+    player->Restart();
     return MIVOXM_OK;
 }
 
@@ -110,12 +263,8 @@ int mivoxm_load_file(mivoxm_player* player, const char* path)
         return MIVOXM_E_INVALID_ARGUMENT;
     std::vector<std::uint8_t> bytes;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return MIVOXM_E_FILE;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return MIVOXM_E_FILE;
+        if (const int status = ReadFile(path, bytes); status != MIVOXM_OK)
+            return status;
     } catch (const std::bad_alloc&) {
         return MIVOXM_E_NO_MEMORY;
     } catch (const std::exception&) {
@@ -152,28 +301,7 @@ size_t mivoxm_render_s16(mivoxm_player* player, int16_t* out, size_t frames)
 {
     if (!player || !out || !player->Loaded)
         return 0;
-    mivoxm::TMivoXM& engine = *player->Engine;
-    const auto channels = static_cast<size_t>(engine.FOutputChannels);
-    size_t done = 0;
-    while (done < frames && !player->Ended) {
-        const auto n = static_cast<std::int32_t>(std::min<size_t>(frames - done, kChunk));
-        const std::int64_t start = engine.FFramePosition;
-        engine.Render(out + done * channels, n);
-        if (!player->SongEnd.Ended()) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (player->RepeatsLeft != 0) { // plays on through the end
-            if (player->RepeatsLeft > 0)
-                --player->RepeatsLeft;
-            player->SongEnd.Restart();
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        done += static_cast<size_t>(std::clamp<std::int64_t>(player->SongEnd.EndFrame() - start, 0, n));
-        player->Ended = true;
-    }
-    return done;
+    return RenderFrames(*player, out, frames);
 }
 
 int mivoxm_rewind(mivoxm_player* player)
@@ -182,7 +310,7 @@ int mivoxm_rewind(mivoxm_player* player)
         return MIVOXM_E_INVALID_ARGUMENT;
     if (!player->Loaded)
         return MIVOXM_E_NO_MODULE;
-    player->Start();
+    player->Restart();
     return MIVOXM_OK;
 }
 
@@ -194,9 +322,25 @@ int mivoxm_seek_order(mivoxm_player* player, int order)
         return MIVOXM_E_NO_MODULE;
     if (order < 0 || order >= player->Engine->FModule->FSongLength)
         return MIVOXM_E_INVALID_ARGUMENT;
-    player->Start();
-    player->Engine->FModule->FOrder = order;
-    player->Engine->FModule->FRow = 0;
+    // The rows a straight play has played before it first comes to the order position count
+    // as played, so that the song ends where that play ends; the time is that play's there.
+    const std::int32_t rate = player->Engine->FSampleRate;
+    mivoxm::TSongPrefix prefix;
+    try {
+        auto module = std::make_unique<mivoxm::TMivoXMModule>(nullptr);
+        module->Clear();
+        if (!module->LoadFromMemory(player->File))
+            return MIVOXM_E_NO_MEMORY; // it loaded before: only memory can fail it now
+        prefix = mivoxm::PlayUntilOrder(*module, rate, static_cast<std::int64_t>(kLongestSong * rate), order);
+    } catch (const std::bad_alloc&) {
+        return MIVOXM_E_NO_MEMORY;
+    }
+    player->Restart();
+    player->SongEnd = std::move(prefix.Played);
+    mivoxm::TMivoXMModule& m = *player->Engine->FModule;
+    m.FOrder = m.FPlayedOrder = order;
+    m.FRow = m.FPlayedRow = 0;
+    player->Engine->FFramePosition = prefix.Frame.value_or(0);
     return MIVOXM_OK;
 }
 
@@ -215,18 +359,41 @@ double mivoxm_get_duration(mivoxm_player* player)
 {
     if (!player || !player->Loaded)
         return 0.0;
-    if (!player->Duration) {
-        const std::int32_t rate = player->Engine->FSampleRate;
-        const auto frames =
-            mivoxm::FramesToSongEnd(player->File, rate, static_cast<std::int64_t>(kLongestSong * rate));
-        player->Duration = frames ? double(*frames) / rate : -1.0;
-    }
-    return *player->Duration;
+    player->FramesToEnd();
+    return *player->EndFrame ? double(**player->EndFrame) / player->Engine->FSampleRate : -1.0;
 }
 
 const char* mivoxm_get_end_reason(const mivoxm_player* player)
 {
-    return player && player->Ended ? player->SongEnd.Reason().c_str() : "";
+    return player && player->Ended ? player->SongEnd.Reason() : "";
+}
+
+double mivoxm_get_position_seconds(const mivoxm_player* player)
+{
+    if (!player || !player->Loaded)
+        return 0.0;
+    return double(player->Engine->FFramePosition) / player->Engine->FSampleRate;
+}
+
+int mivoxm_seek_seconds(mivoxm_player* player, double seconds)
+{
+    if (!player)
+        return MIVOXM_E_INVALID_ARGUMENT;
+    if (!player->Loaded)
+        return MIVOXM_E_NO_MODULE;
+    if (!(seconds >= 0.0) || seconds > kLongestSong)
+        return MIVOXM_E_INVALID_ARGUMENT;
+    const auto frame = std::llround(seconds * player->Engine->FSampleRate);
+    try {
+        if (frame > player->FramesToEnd())
+            return MIVOXM_E_INVALID_ARGUMENT;
+        SeekFrame(*player, frame);
+    } catch (const std::bad_alloc&) {
+        player->Seeks.Entries.clear();
+        player->Restart();
+        return MIVOXM_E_NO_MEMORY;
+    }
+    return MIVOXM_OK;
 }
 
 int mivoxm_get_module_info(const mivoxm_player* player, mivoxm_module_info* info)

@@ -73,7 +73,7 @@ void TMivoXM::FillBuffer(std::int16_t* Buffer)
     Render(Buffer, FBufferLength);
 }
 
-void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
+std::int32_t TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames, bool StopAtHalt)
 {
     // The mixing buffer is all zeros here: it starts so and every conversion clears what it
     // converts.
@@ -81,15 +81,19 @@ void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
     FMixTarget = FMixBuffer.data();
     std::int32_t done = 0;
     while (done < FRenderLength) {
-        if (FTickRemaining == 0)
+        if (FTickRemaining == 0) {
             Tick();
+            if (StopAtHalt && FHalt)
+                break; // the tick has run; its frames are mixed by the next Render
+        }
         done += MixBlock(done, FTickRemaining);
     }
-    const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
+    const auto samples = static_cast<std::size_t>(done) * static_cast<std::size_t>(FOutputChannels);
     if (FClipping)
         ConvertAndClear<true>(FMixBuffer.data(), Buffer, samples);
     else
         ConvertAndClear<false>(FMixBuffer.data(), Buffer, samples);
+    return done;
 }
 
 std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
