@@ -126,7 +126,8 @@ MIVOXM_API int mivoxm_rewind(mivoxm_player* player);
  * player's seek does: speed, tempo, volumes and every channel start as at the song's
  * start. The rows a play from the start would have played before it first came there
  * count as played, so the song ends where that play ends; the time
- * (mivoxm_get_position_seconds) is that play's at that point. */
+ * (mivoxm_get_position_seconds) is that play's at that point (its end, for a position it
+ * never reaches). */
 MIVOXM_API int mivoxm_seek_order(mivoxm_player* player, int order);
 
 /* The order position and row being played after the frames rendered so far (right after

@@ -256,6 +256,22 @@ TEST(ExactPlay, SeeksPlayOnAsTheStraightPlayAndEndWhereItEnds)
         }
         EXPECT_EQ(mivoxm_seek_seconds(p.get(), double(end + 1) / c.Rate), MIVOXM_E_INVALID_ARGUMENT) << c.Name;
 
+        // Repeats across the end, in calls of 100 and of 4096 frames, from three seconds before it.
+        ASSERT_EQ(mivoxm_set_repeat(p.get(), 1), MIVOXM_OK);
+        const std::size_t before = std::min<std::size_t>(end, static_cast<std::size_t>(c.Rate) * 3);
+        std::vector<std::int16_t> across[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(mivoxm_seek_seconds(p.get(), double(end - before) / c.Rate), MIVOXM_OK) << c.Name;
+            across[i] = Render(p.get(), c.Channels, before + static_cast<std::size_t>(c.Rate) * 3, i == 0 ? 100 : 4096);
+        }
+        EXPECT_TRUE(across[0] == across[1]) << c.Name;
+        EXPECT_EQ(across[0].size(), (before + static_cast<std::size_t>(c.Rate) * 3) * static_cast<std::size_t>(c.Channels))
+            << c.Name; // it plays on through the end
+        EXPECT_TRUE(std::equal(across[0].begin(), across[0].begin() + static_cast<std::ptrdiff_t>(before * static_cast<std::size_t>(c.Channels)),
+                               whole.end() - static_cast<std::ptrdiff_t>(before * static_cast<std::size_t>(c.Channels))))
+            << c.Name;
+        ASSERT_EQ(mivoxm_set_repeat(p.get(), 0), MIVOXM_OK);
+
         // From the last order position played the song still ends where the straight play ended.
         ASSERT_EQ(mivoxm_seek_order(p.get(), seen[3].Order), MIVOXM_OK);
         Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate) * 3600);
