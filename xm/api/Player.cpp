@@ -67,6 +67,7 @@ struct mivoxm_player {
     {
         Engine->Restore(Start);
         SongEnd = {};
+        SongEnd.Attach(*Engine->FModule);
         Engine->FModule->FRowObserver = &SongEnd;
         RepeatsLeft = Repeat;
         Ended = false;

@@ -15,6 +15,8 @@ namespace mivoxm {
 
 class TSongEnd final : public IMivoXMRowObserver {
 public:
+    // Sizes the record for Module's order list and patterns (the first row does it too).
+    void Attach(const TMivoXMModule& Module);
     void RowStarted(const TMivoXMModule& Module) override;
     bool Ended() const { return FReason != nullptr; }
     // "position jump", "end of order list" or "return to a played row"; "" before the end.
@@ -30,7 +32,6 @@ public:
     std::size_t Bytes() const { return FPlayed.size() * sizeof(std::uint64_t) + FOffsets.size() * sizeof(std::int64_t); }
 
 private:
-    void Attach(const TMivoXMModule& Module);
     std::int64_t Key(std::int32_t Order, std::int32_t Row) const; // -1: a position outside the song
 
     // Played rows, one bit each: the rows of order position o from bit FOffsets[o] on.
