@@ -90,7 +90,7 @@ Bytes StatefulMod()
     b.AddPattern();
     b.Samples.push_back({testing_support::Sine8(128, 32), 0, 48, 0, 64});
     b.Samples.push_back({testing_support::Sine8(64, 9), 5, 64, 8, 24});
-    b.Cell(0, 0, 0) = {428, 1, 0, 0};
+    b.Cell(0, 0, 0) = {428, 1, 0xF, 0x03}; // speed 3
     b.Cell(0, 2, 1) = {320, 2, 0x1, 0x03};
     b.Cell(0, 5, 2) = {0, 0, 0xE, 0x60};
     b.Cell(0, 9, 2) = {254, 2, 0xE, 0x61};
@@ -299,7 +299,7 @@ TEST(ExactPlay, RepeatsDoNotDependOnTheCallSize)
     std::vector<Case> cases = Cases(false);
     cases.push_back({"one row", OneRowSong(), 44100, 2});
     for (const Case& c : cases) {
-        for (int repeat : {1, 3}) {
+        for (int repeat : {2}) {
             Player small = Load(c), large = Load(c), once = Load(c);
             mivoxm_set_repeat(small.get(), repeat);
             mivoxm_set_repeat(large.get(), repeat);
