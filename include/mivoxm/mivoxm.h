@@ -142,11 +142,12 @@ MIVOXM_API double mivoxm_get_position_seconds(const mivoxm_player* player);
  * does not end) as exactly as a play from the start: the frames rendered next are byte for
  * byte those a render from the start (same settings, no seek) gives from frame
  * round(seconds * sample rate) on, and the song ends where that render ends. The repeat
- * count starts again. The first seek to a point renders the song up to it (once per load
- * and interpolation or master volume; about 0.4 ms per second of a 4-channel song on a
- * desktop processor), keeping a copy of the playing state every few seconds; a later seek
- * starts from the nearest copy. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
- * MIVOXM_E_NO_MODULE without a module. */
+ * count starts again. The first seek to a point renders the song up to it (once per load,
+ * interpolation and master volume), keeping a copy of the playing state every few seconds
+ * (64 MiB of them at most); a later seek renders only from the nearest copy before it, a
+ * few milliseconds at most. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
+ * MIVOXM_E_NO_MODULE without a module, MIVOXM_E_NO_MEMORY when the copies cannot be kept
+ * (play then stands at the song's start). */
 MIVOXM_API int mivoxm_seek_seconds(mivoxm_player* player, double seconds);
 /* Seconds from the song's start to its end, computed once per load from the module alone
  * (playback is not disturbed); 0 without a module, -1 when the song does not end within
