@@ -111,7 +111,9 @@ MIVOXM_API mivoxm_player* mivoxm_create(int sample_rate, int channels);
 MIVOXM_API void mivoxm_destroy(mivoxm_player* player); /* NULL allowed */
 
 /* Load a module (replacing the one before) and stand at its start. On failure the player
- * holds no module. */
+ * holds no module. A file larger than 160 MiB (the largest module the library accepts:
+ * 128 MiB of sample data and 32 MiB for the rest) is refused from its size, unread:
+ * MIVOXM_E_NOT_A_MODULE. */
 MIVOXM_API int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size);
 MIVOXM_API int mivoxm_load_file(mivoxm_player* player, const char* path);
 
@@ -119,27 +121,51 @@ MIVOXM_API int mivoxm_load_file(mivoxm_player* player, const char* path);
 MIVOXM_API int mivoxm_set_interpolation(mivoxm_player* player, int kind);
 MIVOXM_API int mivoxm_set_clipping(mivoxm_player* player, int on); /* 1 saturate (default), 0 wrap */
 /* How often the song plays again after its end: 0 stops there (the default), -1 never
- * stops, n > 0 plays n more times. */
+ * stops, n > 0 plays n more times. Set after the end, it plays on from there. */
 MIVOXM_API int mivoxm_set_repeat(mivoxm_player* player, int count);
 
 /* Renders up to `frames` frames of interleaved samples into `out` (frames * channels
  * values) and answers how many it wrote: fewer only at the song's end, then 0. The song
- * ends when play returns, by a position jump or the end of the order list, to a row it
- * has already played; the output ends where that row starts. */
+ * ends when play comes to a row it has already played, by any route (a position jump, the
+ * end of the order list, or rows running on into played ones; rows a pattern loop plays
+ * again do not count); the output ends where that row starts. Repeats play on from there;
+ * how many frames each call asks for changes nothing in the output. */
 MIVOXM_API size_t mivoxm_render_s16(mivoxm_player* player, int16_t* out, size_t frames);
 
-/* Why the song ended once mivoxm_render_s16 has answered fewer frames: "position jump"
- * or "end of order list"; "" before. */
+/* Why the song ended once mivoxm_render_s16 has answered fewer frames: "position jump",
+ * "end of order list" or "return to a played row"; "" before. */
 MIVOXM_API const char* mivoxm_get_end_reason(const mivoxm_player* player);
 
-/* Back to the song's start (the repeat count starts again). */
+/* Back to the song's start (the repeat count starts again): the output is then byte for
+ * byte that of a fresh load of the module, whatever was played before. */
 MIVOXM_API int mivoxm_rewind(mivoxm_player* player);
 /* Plays on from the first row of order position `order` (0 .. song length - 1), as a
- * player's seek does: speed, tempo and volumes start as at the song's start. */
+ * player's seek does: speed, tempo, volumes and every channel start as at the song's
+ * start. The rows a play from the start would have played before it first came there
+ * count as played, so the song ends where that play ends; the time
+ * (mivoxm_get_position_seconds) is that play's at that point (its end, for a position it
+ * never reaches). */
 MIVOXM_API int mivoxm_seek_order(mivoxm_player* player, int order);
 
-/* The order position and row being played after the frames rendered so far. */
+/* The order position and row being played after the frames rendered so far (right after
+ * a load, rewind or seek: where play starts). */
 MIVOXM_API int mivoxm_get_position(const mivoxm_player* player, int* order, int* row);
+
+/* Time (since 1.1). Seconds from the song's start to the next frame to be rendered: frames
+ * rendered since the start (or since the point a seek put play at) / sample rate; 0 without
+ * a module. */
+MIVOXM_API double mivoxm_get_position_seconds(const mivoxm_player* player);
+/* Plays on from `seconds` (0 .. the song's duration; up to three hours for a song that
+ * does not end) as exactly as a play from the start: the frames rendered next are byte for
+ * byte those a render from the start (same settings, no seek) gives from frame
+ * round(seconds * sample rate) on, and the song ends where that render ends. The repeat
+ * count starts again. The first seek to a point renders the song up to it (once per load,
+ * interpolation, gain and channel mute or volume), keeping a copy of the playing state every few seconds
+ * (64 MiB of them at most); a later seek renders only from the nearest copy before it, a
+ * few milliseconds at most. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
+ * MIVOXM_E_NO_MODULE without a module, MIVOXM_E_NO_MEMORY when the copies cannot be kept
+ * (play then stands at the song's start). */
+MIVOXM_API int mivoxm_seek_seconds(mivoxm_player* player, double seconds);
 /* Seconds from the song's start to its end, computed once per load from the module alone
  * (playback is not disturbed); 0 without a module, -1 when the song does not end within
  * three hours. */

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,14 @@ TEST(PlayerApi, BadArgumentsAnswerTheirError)
         {"render_s16(NULL)", static_cast<int>(mivoxm_render_s16(nullptr, buffer, 2)), 0},
         {"render_s16(out NULL)", static_cast<int>(mivoxm_render_s16(p.get(), nullptr, 2)), 0},
         {"get_module_info(NULL)", mivoxm_get_module_info(nullptr, &info), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_seconds(NULL)", mivoxm_seek_seconds(nullptr, 1.0), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_seconds(-0.001)", mivoxm_seek_seconds(p.get(), -0.001), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_seconds(NaN)", mivoxm_seek_seconds(p.get(), std::nan("")), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_seconds(infinity)", mivoxm_seek_seconds(p.get(), HUGE_VAL), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_seconds(1e300)", mivoxm_seek_seconds(p.get(), 1e300), MIVOXM_E_INVALID_ARGUMENT},
+        {"seek_seconds(past the end)",
+         mivoxm_seek_seconds(p.get(), double(kSongFrames + 1) / 44100), MIVOXM_E_INVALID_ARGUMENT},
+        {"get_position_seconds(NULL) is 0", mivoxm_get_position_seconds(nullptr) == 0.0 ? 0 : 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.Got, c.Expected) << c.Call;
@@ -113,6 +122,8 @@ TEST(PlayerApi, BadArgumentsAnswerTheirError)
     EXPECT_EQ(mivoxm_render_s16(empty.get(), buffer, 2), 0u);
     EXPECT_EQ(mivoxm_get_position(empty.get(), &order, &row), MIVOXM_E_NO_MODULE);
     EXPECT_EQ(mivoxm_rewind(empty.get()), MIVOXM_E_NO_MODULE);
+    EXPECT_EQ(mivoxm_seek_seconds(empty.get(), 0.0), MIVOXM_E_NO_MODULE);
+    EXPECT_EQ(mivoxm_get_position_seconds(empty.get()), 0.0);
     EXPECT_EQ(mivoxm_get_duration(empty.get()), 0.0);
     EXPECT_STRNE(mivoxm_error_string(MIVOXM_E_NO_MODULE), mivoxm_error_string(12345));
 }
@@ -165,9 +176,16 @@ TEST(PlayerApi, SeekPlaysFromAnOrderPosition)
     ASSERT_EQ(mivoxm_get_position(p.get(), &order, &row), MIVOXM_OK);
     EXPECT_EQ(order, 1);
     EXPECT_EQ(row, 0);
-    // Pattern 1, then pattern 0 (new rows), then pattern 1 again (reached row by row, not by
-    // a jump), until the order list wraps to a row already played: 192 rows.
-    EXPECT_EQ(RenderAll(p.get(), 10 * kSongFrames) + 1, kSongFrames * 3 / 2);
+    // Pattern 1, then the order list wraps to pattern 0, whose rows a play from the start
+    // played before it came to order 1: the song ends there, as that play does.
+    EXPECT_EQ(RenderAll(p.get(), 10 * kSongFrames) + 1, kSongFrames / 2);
+    EXPECT_STREQ(mivoxm_get_end_reason(p.get()), "end of order list");
+    ASSERT_EQ(mivoxm_get_position(p.get(), &order, &row), MIVOXM_OK);
+    EXPECT_EQ(order, 0);
+    EXPECT_EQ(row, 0);
+    // The time there is that play's.
+    ASSERT_EQ(mivoxm_seek_order(p.get(), 1), MIVOXM_OK);
+    EXPECT_DOUBLE_EQ(mivoxm_get_position_seconds(p.get()), double(kSongFrames / 2) / 44100);
 }
 
 TEST(PlayerApi, RepeatPlaysPastTheEnd)
@@ -238,4 +256,54 @@ TEST(PlayerApi, SameSamplesAsTheEngineOnRealFiles)
         got.resize(2 * n);
         EXPECT_TRUE(got == expected) << e.path();
     }
+}
+
+// The number of threads of this process, from the kernel's account of it.
+static int ThreadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+TEST(PlayerApi, StartsNoThread)
+{
+    const int before = ThreadCount();
+    ASSERT_GT(before, 0);
+    std::vector<Player> players;
+    for (int i = 0; i < 3; ++i)
+        players.push_back(Loaded());
+    std::vector<std::int16_t> buffer(2 * 5000);
+    for (auto& p : players) {
+        mivoxm_render_s16(p.get(), buffer.data(), 5000);
+        mivoxm_seek_seconds(p.get(), 1.0);
+        mivoxm_rewind(p.get());
+        EXPECT_EQ(ThreadCount(), before);
+    }
+}
+
+TEST(PlayerApi, RefusesFilesLargerThanAnyModuleUnread)
+{
+    Player p = Loaded();
+    // A sparse file of 300 MB, refused by its size: nothing of it is read.
+    const std::string path = ::testing::TempDir() + "huge.mod";
+    {
+        const auto song = Song();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    }
+    std::filesystem::resize_file(path, std::uintmax_t{300} << 20);
+    EXPECT_EQ(mivoxm_load_file(p.get(), path.c_str()), MIVOXM_E_NOT_A_MODULE);
+    std::filesystem::resize_file(path, Song().size() + 1000); // trailing bytes are fine
+    EXPECT_EQ(mivoxm_load_file(p.get(), path.c_str()), MIVOXM_OK);
+    std::remove(path.c_str());
+    // A device that never ends is read one byte past the limit, not until memory runs out.
+    if (std::filesystem::exists("/dev/zero")) {
+        EXPECT_EQ(mivoxm_load_file(p.get(), "/dev/zero"), MIVOXM_E_NOT_A_MODULE);
+    }
+    // In memory, the size alone refuses it: the bytes are not looked at.
+    const auto song = Song();
+    EXPECT_EQ(mivoxm_load_memory(p.get(), song.data(), (std::size_t{160} << 20) + 1), MIVOXM_E_NOT_A_MODULE);
 }

@@ -87,14 +87,17 @@ TEST(ModReader, LoadsCellsSamplesAndPannings)
 
 TEST(ModReader, SixChannelTagKeepsPanningOfIncompleteGroup)
 {
+    // They keep the panning a channel is made with, not one a module loaded before set:
+    // every load starts from freshly made channels.
     auto m = NewModule();
-    m->FChannels[4]->FDefaultPanning = 77;
-    m->FChannels[5]->FDefaultPanning = 99;
+    ASSERT_TRUE(m->LoadFromMemory(OnePattern("8CHN", 8).Build()));
+    EXPECT_EQ(m->FChannels[4]->FDefaultPanning, 0);
+    EXPECT_EQ(m->FChannels[5]->FDefaultPanning, 255);
     ASSERT_TRUE(m->LoadFromMemory(OnePattern("6CHN", 6).Build()));
     EXPECT_EQ(m->FChannelCount, 6);
     EXPECT_EQ(m->FChannels[3]->FDefaultPanning, 0);
-    EXPECT_EQ(m->FChannels[4]->FDefaultPanning, 77);
-    EXPECT_EQ(m->FChannels[5]->FDefaultPanning, 99);
+    EXPECT_EQ(m->FChannels[4]->FDefaultPanning, 128);
+    EXPECT_EQ(m->FChannels[5]->FDefaultPanning, 128);
 }
 
 TEST(ModReader, FourChannelTagWithEightChannelSizeReadsEight)

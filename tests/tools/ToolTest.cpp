@@ -95,6 +95,34 @@ TEST(RenderTool, StopsAtTheSongsEndOrTheLimit)
     }
 }
 
+// Info's duration and render's length agree where the song ends by running into played rows:
+// order 0 breaks to row 32 of order 1, which runs to order 2; its jump to row 16 of order 1
+// (not played yet) runs into row 32, played: 1 + 32 + 1 + 16 rows of 5292 frames, 6 s.
+TEST(RenderTool, InfoAndRenderAgreeWhereRowsRunIntoPlayedOnes)
+{
+    testing_support::ModBuilder b;
+    b.SongLength = 3;
+    for (int p = 0; p < 3; ++p) {
+        b.AddPattern();
+        b.Orders[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(p);
+    }
+    b.Samples.push_back({testing_support::Sine8(64, 16), 0, 50, 0, 32});
+    b.Cell(0, 0, 0) = {428, 1, 0xD, 0x32};
+    b.Cell(2, 0, 0) = {0, 0, 0xB, 0x01};
+    b.Cell(2, 0, 1) = {0, 0, 0xD, 0x16};
+    const std::string in = WriteTemp("runs.mod", b.Build());
+    std::ostringstream info, err;
+    ASSERT_EQ(Info(in, info, err), 0);
+    EXPECT_NE(info.str().find("duration: 0:06.00\n"), std::string::npos) << info.str();
+    TRenderOptions options;
+    options.Output = ::testing::TempDir() + "runs.wav";
+    std::ostringstream out;
+    ASSERT_EQ(Render(in, options, out, err), 0);
+    EXPECT_NE(out.str().find("(return to a played row)"), std::string::npos) << out.str();
+    EXPECT_EQ(WavFrames(options.Output, 2), 50 * 6 * 882);
+    std::remove(options.Output.c_str());
+}
+
 TEST(RenderTool, MonoAndRate)
 {
     const std::string in = WriteTemp("mono.mod", ShortSong(-1, 0));

@@ -3,6 +3,8 @@
 
 #include "xm/api/ModuleText.h"
 #include "xm/mixer/MivoXM.h"
+#include "xm/mixer/Snapshot.h"
+#include "xm/module/MivoXMLimits.h"
 #include "xm/module/ModuleFacts.h"
 #include "xm/module/ModuleProbe.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,32 +30,70 @@ static_assert(MIVOXM_INTERPOLATION_NONE == mivoxm::kInterpolationNone && MIVOXM_
 constexpr std::int32_t kChunk = 4096; // frames one engine call renders at most
 constexpr double kLongestSong = 3 * 3600.0;
 
+// Snapshots of a straight play from the song's start, one every Interval frames, taken as
+// far as seeks by time have needed them. They hold what the mixer computed (click removal
+// and filter history follow the interpolated samples and the volumes), so they are good for
+// the settings they were taken with: every setting that changes what the mixer computes,
+// not only how it is converted, belongs in the key.
+struct TSeekTable {
+    struct TKey {
+        std::uint8_t Interpolation;
+        std::int32_t MasterVolume;
+        std::array<bool, 256> Muted;
+        std::array<int, 256> Volumes;
+        bool operator==(const TKey&) const = default;
+    };
+    struct TEntry {
+        mivoxm::TMivoXMSnapshot State;
+        mivoxm::TSongEnd Played;
+    };
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20; // the table's memory at most
+    TKey Key{};
+    std::int64_t Interval = 0;
+    std::vector<TEntry> Entries; // Entries[i] at frame i * Interval
+};
+
 } // namespace
 
 struct mivoxm_player {
     std::unique_ptr<mivoxm::TMivoXM> Engine;
     mivoxm::TSongEnd SongEnd;
     std::vector<std::uint8_t> File; // the module's bytes, for the duration
-    std::optional<double> Duration;
+    std::optional<std::optional<std::int64_t>> EndFrame; // once known: the song's end, if within three hours
     bool Loaded = false;
     bool Ended = false;
     int Repeat = 0;
     int RepeatsLeft = 0;
+    mivoxm::TMivoXMSnapshot Start; // the song's start as a load leaves it: rewinds and seeks start here
+    TSeekTable Seeks;
 
-    void Start()
+    // Back to the song's start, the state a fresh load of the module has, with the program's
+    // channel settings.
+    void Restart()
     {
-        Engine->Rewind();
+        Engine->Restore(Start);
+        ApplyChannels();
         SongEnd = {};
+        SongEnd.Attach(*Engine->FModule);
         Engine->FModule->FRowObserver = &SongEnd;
         RepeatsLeft = Repeat;
         Ended = false;
+    }
+    std::int64_t FramesToEnd() // the end frame, or the three hours' limit
+    {
+        const std::int32_t rate = Engine->FSampleRate;
+        const auto limit = static_cast<std::int64_t>(kLongestSong * rate);
+        if (!EndFrame)
+            EndFrame = mivoxm::FramesToSongEnd(File, rate, limit);
+        return EndFrame->value_or(limit);
     }
 
     // Since 1.1.
     mutable int LastError = MIVOXM_OK; // the outcome of the last call on this player
     mivoxm::TModuleText Text;          // the loaded module's words in UTF-8
     // The program's mute and volume of each channel, as the mixer applies them; a load
-    // starts with every channel unmuted at 64.
+    // starts with every channel unmuted at 64. They are settings, not playing state: put back
+    // on the channels after every restore of a snapshot.
     std::array<bool, 256> Muted{};
     std::array<int, 256> Volumes{};
 
@@ -63,12 +104,16 @@ struct mivoxm_player {
         const auto i = static_cast<std::size_t>(Index);
         Channel(Index).FHostVolume = Muted[i] ? 0 : Volumes[i];
     }
+    void ApplyChannels() const
+    {
+        for (int c = 0; c < static_cast<int>(Muted.size()); ++c)
+            ApplyChannel(c);
+    }
     void UnmuteAll()
     {
         Muted.fill(false);
         Volumes.fill(64);
-        for (int c = 0; c < static_cast<int>(Muted.size()); ++c)
-            ApplyChannel(c);
+        ApplyChannels();
     }
 };
 
@@ -91,35 +136,126 @@ int Usable(const mivoxm_player* Player)
 // The rendering loop of both sample types: chunks of at most kChunk frames, the song's end
 // and the repeats.
 template <typename TSample>
-size_t RenderFrames(mivoxm_player* player, TSample* out, size_t frames)
+size_t RenderFrames(mivoxm_player& Player, TSample* Out, size_t Frames)
+{
+    mivoxm::TMivoXM& engine = *Player.Engine;
+    const auto channels = static_cast<size_t>(engine.FOutputChannels);
+    size_t done = 0;
+    while (done < Frames) {
+        if (Player.Ended) {
+            if (Player.RepeatsLeft == 0)
+                break;
+            if (Player.RepeatsLeft > 0) // plays on through the end
+                --Player.RepeatsLeft;
+            Player.SongEnd.Restart();
+            Player.Ended = false;
+        }
+        const auto n = static_cast<std::int32_t>(std::min<size_t>(Frames - done, kChunk));
+        const std::int32_t got = engine.Render(Out + done * channels, n, true);
+        done += static_cast<size_t>(got);
+        Player.Ended = got < n; // stopped at the tick that ended the song
+    }
+    return done;
+}
+
+// The calls that render: the checks, then RenderFrames.
+template <typename TSample>
+size_t RenderChecked(mivoxm_player* player, TSample* out, size_t frames)
 {
     if (const int status = !out && player ? MIVOXM_E_INVALID_ARGUMENT : Usable(player); status != MIVOXM_OK) {
         Outcome(player, status);
         return 0;
     }
     player->LastError = MIVOXM_OK;
-    mivoxm::TMivoXM& engine = *player->Engine;
-    const auto channels = static_cast<size_t>(engine.FOutputChannels);
-    size_t done = 0;
-    while (done < frames && !player->Ended) {
-        const auto n = static_cast<std::int32_t>(std::min<size_t>(frames - done, kChunk));
-        const std::int64_t start = engine.FFramePosition;
-        engine.Render(out + done * channels, n);
-        if (!player->SongEnd.Ended()) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (player->RepeatsLeft != 0) { // plays on through the end
-            if (player->RepeatsLeft > 0)
-                --player->RepeatsLeft;
-            player->SongEnd.Restart();
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        done += static_cast<size_t>(std::clamp<std::int64_t>(player->SongEnd.EndFrame() - start, 0, n));
-        player->Ended = true;
+    return RenderFrames(*player, out, frames);
+}
+
+void Advance(mivoxm_player& Player, std::int64_t Frames)
+{
+    std::vector<std::int16_t> scratch(static_cast<std::size_t>(kChunk * Player.Engine->FOutputChannels));
+    for (std::int64_t left = Frames; left > 0;) {
+        const auto n = static_cast<size_t>(std::min<std::int64_t>(left, kChunk));
+        const size_t got = RenderFrames(Player, scratch.data(), n);
+        if (got == 0)
+            break;
+        left -= static_cast<std::int64_t>(got);
     }
-    return done;
+}
+
+// Plays to frame Frame of a straight play (at most the song's end): from the nearest
+// snapshot before it, taking the snapshots missing on the way.
+void SeekFrame(mivoxm_player& Player, std::int64_t Frame)
+{
+    TSeekTable& table = Player.Seeks;
+    const TSeekTable::TKey key{Player.Engine->FInterpolation, Player.Engine->FModule->FMasterVolume, Player.Muted,
+                              Player.Volumes};
+    auto take = [&] {
+        TSeekTable::TEntry& e = table.Entries.emplace_back();
+        Player.Engine->Save(e.State);
+        e.Played = Player.SongEnd;
+    };
+    if (table.Entries.empty() || !(table.Key == key)) {
+        table.Entries.clear();
+        table.Key = key;
+        Player.Restart();
+        take();
+        const std::size_t bytes = sizeof(TSeekTable::TEntry) + Player.SongEnd.Bytes() +
+                                  table.Entries[0].State.Channels.size() * sizeof(mivoxm::TMivoXMChannel);
+        const auto most = static_cast<std::int64_t>(TSeekTable::kMaxBytes / bytes);
+        table.Interval = std::max<std::int64_t>(2 * std::int64_t{Player.Engine->FSampleRate},
+                                                Player.FramesToEnd() / std::max<std::int64_t>(most, 1) + 1);
+    }
+    auto index = static_cast<std::size_t>(Frame / table.Interval);
+    const TSeekTable::TEntry& last = table.Entries.back();
+    if (index >= table.Entries.size()) {
+        Player.Engine->Restore(last.State);
+        Player.ApplyChannels();
+        Player.SongEnd = last.Played;
+        Player.Ended = false;
+        while (table.Entries.size() <= index) {
+            Advance(Player, table.Interval);
+            take();
+        }
+    }
+    const TSeekTable::TEntry& from = table.Entries[index];
+    Player.Engine->Restore(from.State);
+    Player.ApplyChannels();
+    Player.SongEnd = from.Played;
+    Player.Engine->FModule->FRowObserver = &Player.SongEnd;
+    Player.Ended = false;
+    Player.RepeatsLeft = Player.Repeat;
+    Advance(Player, Frame - Player.Engine->FFramePosition);
+}
+
+// A module file's bytes, refused from its size when it is larger than any module a load
+// accepts (a device or a pipe: after reading one byte more than that).
+int ReadFile(const char* Path, std::vector<std::uint8_t>& Bytes)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(Path, error) &&
+        std::filesystem::file_size(Path, error) > static_cast<std::uintmax_t>(mivoxm::kMaxModuleFileBytes) && !error)
+        return MIVOXM_E_NOT_A_MODULE;
+    std::ifstream in(Path, std::ios::binary);
+    if (!in)
+        return MIVOXM_E_FILE;
+    // In pieces, joined once all is read: a refused stream never holds more than the limit.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::vector<std::vector<std::uint8_t>> pieces;
+    std::size_t total = 0;
+    while (in && total <= static_cast<std::size_t>(mivoxm::kMaxModuleFileBytes)) {
+        std::vector<std::uint8_t>& piece = pieces.emplace_back(kPiece);
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(kPiece));
+        piece.resize(static_cast<std::size_t>(in.gcount()));
+        total += piece.size();
+    }
+    if (in.bad())
+        return MIVOXM_E_FILE;
+    if (total > static_cast<std::size_t>(mivoxm::kMaxModuleFileBytes))
+        return MIVOXM_E_NOT_A_MODULE;
+    Bytes.reserve(total);
+    for (const auto& piece : pieces)
+        Bytes.insert(Bytes.end(), piece.begin(), piece.end());
+    return MIVOXM_OK;
 }
 
 } // namespace
@@ -159,15 +295,19 @@ int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size)
     if (!player || (!data && size > 0))
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     player->Loaded = false;
-    player->Duration.reset();
+    player->EndFrame.reset();
+    player->Seeks.Entries.clear();
     player->File.clear();
     player->Text = {};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     try {
-        if (size > static_cast<size_t>(INT32_MAX) || !player->Engine->FModule->LoadFromMemory(std::span(bytes, size)))
+        if (size > static_cast<size_t>(mivoxm::kMaxModuleFileBytes) ||
+            !player->Engine->FModule->LoadFromMemory(std::span(bytes, size)))
             return Outcome(player, MIVOXM_E_NOT_A_MODULE);
         player->File.assign(bytes, bytes + size);
         player->Text = mivoxm::TextOf(player->Module());
+        player->Engine->Rewind();
+        player->Engine->Save(player->Start);
     } catch (const std::bad_alloc&) {
         player->Engine->Clear();
         player->File.clear();
@@ -175,7 +315,7 @@ int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size)
     }
     player->Loaded = true;
     player->UnmuteAll();
-    player->Start();
+    player->Restart();
     return Outcome(player, MIVOXM_OK);
 }
 
@@ -185,12 +325,8 @@ int mivoxm_load_file(mivoxm_player* player, const char* path)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     std::vector<std::uint8_t> bytes;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return Outcome(player, MIVOXM_E_FILE);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return Outcome(player, MIVOXM_E_FILE);
+        if (const int status = ReadFile(path, bytes); status != MIVOXM_OK)
+            return Outcome(player, status);
     } catch (const std::bad_alloc&) {
         return Outcome(player, MIVOXM_E_NO_MEMORY);
     } catch (const std::exception&) {
@@ -225,14 +361,14 @@ int mivoxm_set_repeat(mivoxm_player* player, int count)
 
 size_t mivoxm_render_s16(mivoxm_player* player, int16_t* out, size_t frames)
 {
-    return RenderFrames(player, out, frames);
+    return RenderChecked(player, out, frames);
 }
 
 int mivoxm_rewind(mivoxm_player* player)
 {
     if (const int status = Usable(player); status != MIVOXM_OK)
         return Outcome(player, status);
-    player->Start();
+    player->Restart();
     return Outcome(player, MIVOXM_OK);
 }
 
@@ -242,9 +378,25 @@ int mivoxm_seek_order(mivoxm_player* player, int order)
         return Outcome(player, status);
     if (order < 0 || order >= player->Engine->FModule->FSongLength)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
-    player->Start();
-    player->Engine->FModule->FOrder = order;
-    player->Engine->FModule->FRow = 0;
+    // The rows a straight play has played before it first comes to the order position count
+    // as played, so that the song ends where that play ends; the time is that play's there.
+    const std::int32_t rate = player->Engine->FSampleRate;
+    mivoxm::TSongPrefix prefix;
+    try {
+        auto module = std::make_unique<mivoxm::TMivoXMModule>(nullptr);
+        module->Clear();
+        if (!module->LoadFromMemory(player->File))
+            return Outcome(player, MIVOXM_E_NO_MEMORY); // it loaded before: only memory can fail it now
+        prefix = mivoxm::PlayUntilOrder(*module, rate, static_cast<std::int64_t>(kLongestSong * rate), order);
+    } catch (const std::bad_alloc&) {
+        return Outcome(player, MIVOXM_E_NO_MEMORY);
+    }
+    player->Restart();
+    player->SongEnd = std::move(prefix.Played);
+    mivoxm::TMivoXMModule& m = *player->Engine->FModule;
+    m.FOrder = m.FPlayedOrder = order;
+    m.FRow = m.FPlayedRow = 0;
+    player->Engine->FFramePosition = prefix.Frame.value_or(0);
     return Outcome(player, MIVOXM_OK);
 }
 
@@ -266,19 +418,14 @@ double mivoxm_get_duration(mivoxm_player* player)
         return 0.0;
     }
     player->LastError = MIVOXM_OK;
-    if (!player->Duration) {
-        const std::int32_t rate = player->Engine->FSampleRate;
-        const auto frames =
-            mivoxm::FramesToSongEnd(player->File, rate, static_cast<std::int64_t>(kLongestSong * rate));
-        player->Duration = frames ? double(*frames) / rate : -1.0;
-    }
-    return *player->Duration;
+    player->FramesToEnd();
+    return *player->EndFrame ? double(**player->EndFrame) / player->Engine->FSampleRate : -1.0;
 }
 
 const char* mivoxm_get_end_reason(const mivoxm_player* player)
 {
     Outcome(player, player ? MIVOXM_OK : MIVOXM_E_INVALID_ARGUMENT);
-    return player && player->Ended ? player->SongEnd.Reason().c_str() : "";
+    return player && player->Ended ? player->SongEnd.Reason() : "";
 }
 
 int mivoxm_get_module_info(const mivoxm_player* player, mivoxm_module_info* info)
@@ -319,6 +466,35 @@ int mivoxm_get_channel_state(const mivoxm_player* player, int channel, mivoxm_ch
 }
 
 /* ---- Since 1.1 ---- */
+
+double mivoxm_get_position_seconds(const mivoxm_player* player)
+{
+    if (const int status = Usable(player); status != MIVOXM_OK) {
+        Outcome(player, status);
+        return 0.0;
+    }
+    Outcome(player, MIVOXM_OK);
+    return double(player->Engine->FFramePosition) / player->Engine->FSampleRate;
+}
+
+int mivoxm_seek_seconds(mivoxm_player* player, double seconds)
+{
+    if (const int status = Usable(player); status != MIVOXM_OK)
+        return Outcome(player, status);
+    if (!(seconds >= 0.0) || seconds > kLongestSong)
+        return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
+    const auto frame = std::llround(seconds * player->Engine->FSampleRate);
+    try {
+        if (frame > player->FramesToEnd())
+            return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
+        SeekFrame(*player, frame);
+    } catch (const std::bad_alloc&) {
+        player->Seeks.Entries.clear();
+        player->Restart();
+        return Outcome(player, MIVOXM_E_NO_MEMORY);
+    }
+    return Outcome(player, MIVOXM_OK);
+}
 
 mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error)
 {
@@ -363,7 +539,7 @@ int mivoxm_probe(const void* data, size_t size)
 
 size_t mivoxm_render_float(mivoxm_player* player, float* out, size_t frames)
 {
-    return RenderFrames(player, out, frames);
+    return RenderChecked(player, out, frames);
 }
 
 int mivoxm_set_gain_millibel(mivoxm_player* player, int millibel)

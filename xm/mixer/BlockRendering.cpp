@@ -79,7 +79,7 @@ void TMivoXM::FillBuffer(std::int16_t* Buffer)
     Render(Buffer, FBufferLength);
 }
 
-void TMivoXM::MixFrames(std::int32_t Frames)
+std::int32_t TMivoXM::MixFrames(std::int32_t Frames, bool StopAtHalt)
 {
     // The mixing buffer is all zeros here: it starts so and every conversion clears what it
     // converts.
@@ -92,15 +92,19 @@ void TMivoXM::MixFrames(std::int32_t Frames)
     }
     std::int32_t done = 0;
     while (done < FRenderLength) {
-        if (FTickRemaining == 0)
+        if (FTickRemaining == 0) {
             Tick();
+            if (StopAtHalt && FHalt)
+                break; // the tick has run; its frames are mixed by the next Render
+        }
         done += MixBlock(done, FTickRemaining);
     }
     if (FOutputChannels == 2 && FStereoSeparation != 100)
-        ApplySeparation();
+        ApplySeparation(done);
+    return done;
 }
 
-void TMivoXM::ApplySeparation()
+void TMivoXM::ApplySeparation(std::int32_t Frames)
 {
     // L' = mean + difference / 2 * separation / 100, in 64 bits, then saturated back to the
     // mixing buffer's range: (L (100 + s) + R (100 - s)) / 200.
@@ -110,36 +114,37 @@ void TMivoXM::ApplySeparation()
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     };
     std::int32_t* mix = FMixBuffer.data();
-    for (std::int32_t i = 0; i < FRenderLength; ++i) {
+    for (std::int32_t i = 0; i < Frames; ++i) {
         const std::int32_t left = mix[2 * i], right = mix[2 * i + 1];
         mix[2 * i] = side(left, right);
         mix[2 * i + 1] = side(right, left);
     }
 }
 
-void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
+std::int32_t TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames, bool StopAtHalt)
 {
-    MixFrames(Frames);
-    const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
+    const std::int32_t done = MixFrames(Frames, StopAtHalt);
+    const auto samples = static_cast<std::size_t>(done) * static_cast<std::size_t>(FOutputChannels);
 #if MIVOXM_HAVE_AVX2
     if (FMixers == &SimdMixers) {
         if (FClipping)
             frames::ConvertAndClearAvx2<true>(FMixBuffer.data(), Buffer, samples);
         else
             frames::ConvertAndClearAvx2<false>(FMixBuffer.data(), Buffer, samples);
-        return;
+        return done;
     }
 #endif
     if (FClipping)
         ConvertAndClear<true>(FMixBuffer.data(), Buffer, samples);
     else
         ConvertAndClear<false>(FMixBuffer.data(), Buffer, samples);
+    return done;
 }
 
-void TMivoXM::Render(float* Buffer, std::int32_t Frames)
+std::int32_t TMivoXM::Render(float* Buffer, std::int32_t Frames, bool StopAtHalt)
 {
-    MixFrames(Frames);
-    const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
+    const std::int32_t done = MixFrames(Frames, StopAtHalt);
+    const auto samples = static_cast<std::size_t>(done) * static_cast<std::size_t>(FOutputChannels);
     std::int32_t* mix = FMixBuffer.data();
     for (std::size_t i = 0; i < samples; ++i) {
         // The 16-bit path's value before it saturates: a whole number well inside a float's
@@ -147,6 +152,7 @@ void TMivoXM::Render(float* Buffer, std::int32_t Frames)
         Buffer[i] = static_cast<float>(mix[i] / kUnitVolume) / 32768.0f;
         mix[i] = 0;
     }
+    return done;
 }
 
 std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)

@@ -1,6 +1,7 @@
 // The engine object: creation, the audio thread and the device-buffer protocol.
 #include "xm/mixer/MivoXM.h"
 
+#include "xm/mixer/Snapshot.h"
 #include "xm/mixer/ThreadPriority.h"
 #include "xm/mixer/VoiceMixer.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -31,7 +32,8 @@ TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo
     FMixBuffer.resize(static_cast<std::size_t>(FBufferLength) * static_cast<std::size_t>(FOutputChannels));
 
     FWaveFormat = TWaveFormat{rate, FOutputChannels, 16};
-    FWaveOut = Device ? std::move(Device) : std::make_unique<TNoWaveOut>();
+    const bool device = Device != nullptr;
+    FWaveOut = device ? std::move(Device) : std::make_unique<TNoWaveOut>();
     FWaveOut->Open(FWaveFormat);
 
     FDeviceData.resize(kDeviceBuffers);
@@ -44,7 +46,10 @@ TMivoXM::TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo
     }
     FTerminated = false;
 #if MIVOXM_AUDIO_THREAD
-    FThread = std::thread([this] { ThreadMain(); }); // waits until Play resumes it
+    // Only a device needs the audio thread: an engine without one is driven by its caller
+    // (the C interface, offline rendering) and starts no thread at all.
+    if (device)
+        FThread = std::thread([this] { ThreadMain(); }); // waits until Play resumes it
 #endif
 }
 
@@ -80,17 +85,36 @@ void TMivoXM::Resume()
 void TMivoXM::Rewind()
 {
     FModule->Reset();
+    static_cast<TMivoXMRenderState&>(*this) = TMivoXMRenderState{};
     UpdateTickLength();
     FTickRemaining = 0;
     FNextHeader = 0;
-    FFramePosition = 0;
+}
+
+void TMivoXM::Save(TMivoXMSnapshot& Snapshot) const
+{
+    Snapshot.Song = *FModule;
+    Snapshot.Render = *this;
+    const auto played = static_cast<std::size_t>(std::clamp<std::int32_t>(FModule->FChannelCount, 0, 256));
+    Snapshot.Channels.clear();
+    Snapshot.Channels.reserve(played);
+    for (std::size_t c = 0; c < played; ++c)
+        Snapshot.Channels.push_back(*FModule->FChannels[c]);
+}
+
+void TMivoXM::Restore(const TMivoXMSnapshot& Snapshot)
+{
+    static_cast<TMivoXMPlayState&>(*FModule) = Snapshot.Song;
+    static_cast<TMivoXMRenderState&>(*this) = Snapshot.Render;
+    for (std::size_t c = 0; c < Snapshot.Channels.size(); ++c)
+        *FModule->FChannels[c] = Snapshot.Channels[c];
 }
 
 bool TMivoXM::Play()
 {
     Rewind();
 #if MIVOXM_AUDIO_THREAD
-    if (FModule->FLoaded)
+    if (FModule->FLoaded && FThread.joinable())
         Resume();
 #endif
     return FModule->FLoaded;
@@ -98,6 +122,7 @@ bool TMivoXM::Play()
 
 void TMivoXM::Tick()
 {
+    FHalt = false;
     FModule->Tick();
     UpdateTickLength();
 }

@@ -13,7 +13,8 @@
 #pragma once
 
 // Built without its audio thread (MIVOXM_AUDIO_THREAD 0, as for the web page, which drives
-// the engine itself), Play only rewinds: the caller renders with FillBuffer or Render.
+// the engine itself), or made without a device, the engine starts no thread and Play only
+// rewinds: the caller renders with FillBuffer or Render.
 #ifndef MIVOXM_AUDIO_THREAD
 #define MIVOXM_AUDIO_THREAD 1
 #endif
@@ -35,8 +36,19 @@
 namespace mivoxm {
 
 class TMivoXMChannel;
+struct TMivoXMSnapshot;
 
-class TMivoXM {
+// What the engine itself changes while it renders, between two calls of Render: where the
+// next tick starts. One value, copied whole by snapshots (TMivoXMSnapshot) and made fresh by
+// Rewind; a rendering field of the engine that lives from one Render to the next belongs here.
+struct TMivoXMRenderState {
+    std::int32_t FTickLength = 0;
+    std::int32_t FTickRemaining = 0; // frames of the current tick still to mix
+    std::int64_t FFramePosition = 0; // frames rendered since Rewind: where the next tick starts
+    bool FHalt = false;              // set by a row observer during a tick: Render may stop there
+};
+
+class TMivoXM : public TMivoXMRenderState {
 public:
     static constexpr int kDeviceBuffers = 4;
     static constexpr std::chrono::milliseconds kPollInterval{50};
@@ -45,8 +57,8 @@ public:
     static constexpr std::int32_t kMinSampleRate = 1000;
     static constexpr std::int32_t kMaxSampleRate = 384000;
 
-    // SampleRate 0 means 44100. Device null: an output that cannot be opened (silence;
-    // FillBuffer can still be driven directly for offline rendering).
+    // SampleRate 0 means 44100. Device null: no output and no audio thread; the caller
+    // drives FillBuffer or Render directly (offline rendering, the C interface).
     TMivoXM(std::int32_t SampleRate, std::int32_t BufferLength, bool Stereo, std::unique_ptr<IWaveOut> Device = nullptr);
     TMivoXM(const TMivoXM&) = delete;
     TMivoXM& operator=(const TMivoXM&) = delete;
@@ -68,11 +80,17 @@ public:
     // Renders the next FBufferLength frames (FOutputChannels samples each) into Buffer.
     void FillBuffer(std::int16_t* Buffer);
     // Renders the next Frames frames, at most FBufferLength: the output does not depend on
-    // how the frames are asked for.
-    void Render(std::int16_t* Buffer, std::int32_t Frames);
+    // how the frames are asked for. With StopAtHalt, stops before the first frame of a tick
+    // during which a row observer set FHalt (the song's end), so that the caller can act
+    // there; answers the frames rendered.
+    std::int32_t Render(std::int16_t* Buffer, std::int32_t Frames, bool StopAtHalt = false);
     // The same frames as Render, as floats: each value is what Render would saturate or wrap
     // to 16 bits, divided by 32768, before that (so beyond -1..1 where Render clips).
-    void Render(float* Buffer, std::int32_t Frames);
+    std::int32_t Render(float* Buffer, std::int32_t Frames, bool StopAtHalt = false);
+    // The whole playing state (module, played channels, tick clock, click removal) copied
+    // into Snapshot, or put back from one this engine took with the same module loaded.
+    void Save(TMivoXMSnapshot& Snapshot) const;
+    void Restore(const TMivoXMSnapshot& Snapshot);
     // Frames of one tick at the given output rate and tempo (0 counts as 125).
     static std::int32_t TickLength(std::int32_t SampleRate, std::int32_t Tempo);
 
@@ -82,12 +100,10 @@ public:
     TWaveFormat FWaveFormat;
     std::unique_ptr<IWaveOut> FWaveOut;
     std::int32_t FNextHeader = 0;
-    std::int32_t FTickLength = 0;
     std::vector<std::int32_t> FMixBuffer;
     std::unique_ptr<TMivoXMCubicSpline> FCubicSpline;
     std::unique_ptr<TMivoXMWindowedFIR> FWindowedFIR;
     std::int32_t FDeclickDivisor = 2;
-    std::int64_t FFramePosition = 0; // frames rendered since Rewind: where the next tick starts
     std::int32_t FBufferLength = 0;
     std::int32_t FRenderLength = 0;  // the frames the current Render fills
     std::unique_ptr<TMivoXMModule> FModule;
@@ -103,14 +119,13 @@ public:
 private:
     friend struct TMivoXMTestAccess; // the tests' way to the steps below
 
-    void MixFrames(std::int32_t Frames);
-    void ApplySeparation();
+    std::int32_t MixFrames(std::int32_t Frames, bool StopAtHalt);
+    void ApplySeparation(std::int32_t Frames);
     std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
     void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
     void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);
 
     std::array<TWaveHeader, kDeviceBuffers> FHeaders;
-    std::int32_t FTickRemaining = 0;
     std::int32_t* FMixTarget = nullptr;
     const struct TMixerTables* FMixers = nullptr; // the voice mixers for this processor
 

@@ -140,7 +140,10 @@ std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) co
         } else if (p < 0) {
             p -= (p / kOneFrame) * kOneFrame; // keep only the signed fraction
         }
-    } else if (p >= le) {
+    } else if (p >= le && !ch.FBackward) {
+        // (A voice moving backward from beyond a ping-pong loop's end, where a sample offset
+        // past the end put it, runs on down into the loop: reflecting it again here would
+        // make the sound depend on where a stretch happens to end.)
         if (sample.FPingPong && b.Loop) {
             p = le - (p - le);
             ch.FBackward = true;

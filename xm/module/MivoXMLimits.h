@@ -16,4 +16,9 @@ inline constexpr std::int64_t kMaxSampleValues = std::int64_t{1} << 25;
 // asks for more fails to load.
 inline constexpr std::int64_t kMaxModuleSampleValues = std::int64_t{1} << 26;
 
+// The largest module file a load accepts: 128 MiB of sample data (the values above, at two
+// bytes each) and 32 MiB for 256 patterns of at most 64 KiB and everything else. A larger
+// file is refused from its size, before it is read.
+inline constexpr std::int64_t kMaxModuleFileBytes = std::int64_t{160} << 20;
+
 } // namespace mivoxm

@@ -23,8 +23,11 @@ TMivoXMModule::~TMivoXMModule()
 
 void TMivoXMModule::Clear()
 {
-    FGlobalVolume = 64;
-    FDeclickLeft = FDeclickRight = 0;
+    // The playing state as freshly made, whole: nothing of a song played before (effect
+    // memories, loop counters, envelopes, voices, filter history) reaches the next load.
+    static_cast<TMivoXMPlayState&>(*this) = TMivoXMPlayState{};
+    for (std::size_t i = 0; i < FChannels.size(); ++i)
+        *FChannels[i] = TMivoXMChannel(*this, static_cast<std::int32_t>(i));
     FName.clear();
     FMessage.clear();
     FFormat = TMivoXMFormat::None;
@@ -33,8 +36,6 @@ void TMivoXMModule::Clear()
         instrument.reset();
     for (auto& pattern : FPatterns)
         pattern->Clear();
-    for (auto& channel : FChannels)
-        channel->FPlugin = 0;
     FEqfxBlock.Clear();
     FModuBlock.Clear();
     for (auto& block : FFxBlocks)

@@ -47,7 +47,41 @@ static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 // told by the module's FRules (MivoXMRules.h).
 enum class TMivoXMFormat { None, Mod, Xm };
 
-class TMivoXMModule {
+// Everything of the module itself that changes while its song plays (its channels hold the
+// rest): the sequencer's position and counters, speed, tempo, global volume, the pending
+// jump and the click-removal offsets. One value, so that a snapshot copies it whole and
+// Clear puts back a freshly made one: a playback field of the module belongs here, never
+// in TMivoXMModule, or snapshots and restarts would miss it.
+struct TMivoXMPlayState {
+    // What the last new row was, for tools that follow the song: the position played, and
+    // how play got there.
+    enum class TArrival { Start, Next, Jump, Loop, Wrap };
+    std::int32_t FPlayedOrder = 0;
+    std::int32_t FPlayedRow = 0;
+    TArrival FArrival = TArrival::Start;
+
+    std::int32_t FGlobalVolume = 64;
+    std::int32_t FTick = 0;
+    std::int32_t FRowRepeat = 0;
+    std::uint8_t FSpeed = 6;
+    std::uint8_t FTempo = 125;
+    std::int32_t FJumpOrder = 0;
+    std::int32_t FJumpRow = 0;
+    bool FJumpPending = false;
+    bool FJumpIsLoop = false;        // the pending jump is a pattern loop's (not a B or D)
+    std::int32_t FOrder = 0;
+    std::int32_t FRow = 0;
+    std::uint8_t FPattern = 0;
+    std::int32_t FDeclickLeft = 0;
+    std::int32_t FDeclickRight = 0;
+    std::int32_t FTickSamples = 0;
+
+protected:
+    bool FSilent = false;
+    TArrival FNextArrival = TArrival::Start;
+};
+
+class TMivoXMModule : public TMivoXMPlayState {
 public:
     // The owner calls Clear before first use. Engine may be null (sequencing without output).
     explicit TMivoXMModule(TMivoXM* Engine);
@@ -91,12 +125,6 @@ public:
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
 
-    // What the last new row was, for tools that follow the song: the position played, and
-    // how play got there.
-    enum class TArrival { Start, Next, Jump, Loop, Wrap };
-    std::int32_t FPlayedOrder = 0;
-    std::int32_t FPlayedRow = 0;
-    TArrival FArrival = TArrival::Start;
     IMivoXMRowObserver* FRowObserver = nullptr; // not owned
 
     TMivoXM* FEngine = nullptr;
@@ -108,32 +136,17 @@ public:
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
-    std::int32_t FGlobalVolume = 64;
     TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
-    std::int32_t FTick = 0;
-    std::int32_t FRowRepeat = 0;
-    std::uint8_t FSpeed = 6;
-    std::uint8_t FTempo = 125;
     std::uint8_t FInitialSpeed = 6;
     std::uint8_t FInitialTempo = 125;
-    std::int32_t FJumpOrder = 0;
-    std::int32_t FJumpRow = 0;
-    bool FJumpPending = false;
-    bool FJumpIsLoop = false;        // the pending jump is a pattern loop's (not a B or D)
     std::int32_t FSampleRate = 0;     // told by the engine, like the output channels
     std::int32_t FOutputChannels = 2; // 1 or 2
-    std::int32_t FOrder = 0;
-    std::int32_t FRow = 0;
-    std::uint8_t FPattern = 0;
     std::int32_t FSongLength = 0;
     std::int32_t FRestartPosition = 0;
     bool FLinearSlides = true;
     bool FExtendedFilterRange = false;
     std::int32_t FChannelCount = 0;
     bool FLoaded = false;
-    std::int32_t FDeclickLeft = 0;
-    std::int32_t FDeclickRight = 0;
-    std::int32_t FTickSamples = 0;
     std::array<char, kMidiConfigBytes> FMidiConfig{};
     bool FMidiConfigLoaded = false;
     std::int32_t FVolumeRampSamples = 128;
@@ -143,8 +156,6 @@ public:
 
 private:
     bool FindPlayableRow();
-    bool FSilent = false;
-    TArrival FNextArrival = TArrival::Start;
 };
 
 } // namespace mivoxm

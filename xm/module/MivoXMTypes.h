@@ -39,8 +39,10 @@ constexpr std::int32_t WrapSub(std::int32_t A, std::int32_t B)
 class TSharedInt32 {
 public:
     constexpr TSharedInt32(std::int32_t Value = 0) noexcept : FValue(Value) {}
-    TSharedInt32(const TSharedInt32&) = delete;
-    TSharedInt32& operator=(const TSharedInt32&) = delete;
+    // Copies read and write the value whole, like every other access: a snapshot of the
+    // playing state copies these with the rest.
+    TSharedInt32(const TSharedInt32& Other) noexcept : FValue(Other.Get()) {}
+    TSharedInt32& operator=(const TSharedInt32& Other) noexcept { return *this = Other.Get(); }
 
     operator std::int32_t() const noexcept { return FValue.load(std::memory_order_relaxed); }
     std::int32_t Get() const noexcept { return FValue.load(std::memory_order_relaxed); }

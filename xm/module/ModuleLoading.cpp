@@ -1,6 +1,7 @@
 // The loading entry point: a file's bytes in memory.
 #include "xm/module/MivoXMModule.h"
 
+#include "xm/module/MivoXMLimits.h"
 #include "xm/module/ModReader.h"
 #include "xm/module/ReadCursor.h"
 
@@ -13,6 +14,8 @@ namespace mivoxm {
 bool TMivoXMModule::LoadFromMemory(const void* Data, std::int32_t Size)
 {
     Clear();
+    if (Size > kMaxModuleFileBytes)
+        return false;
     TReadCursor cursor{static_cast<const std::uint8_t*>(Data), Data ? std::max<std::int32_t>(Size, 0) : 0, 0};
     std::array<std::uint8_t, 336> header;
     if (cursor.ReadBytes(header.data(), 336) < 336)
@@ -32,7 +35,7 @@ bool TMivoXMModule::LoadFromMemory(const void* Data, std::int32_t Size)
 
 bool TMivoXMModule::LoadFromMemory(std::span<const std::uint8_t> Data)
 {
-    if (Data.size() > static_cast<std::size_t>(INT32_MAX)) {
+    if (Data.size() > static_cast<std::size_t>(kMaxModuleFileBytes)) {
         Clear();
         return false;
     }

@@ -5,6 +5,13 @@
 // Threads: every field is written by the audio thread under the engine lock, except
 // that the show reads FNote, FVolume and FInstrumentNumber of the first channels from
 // the main thread without the lock; those three are TSharedInt32 for that reason.
+//
+// A channel is a value: its whole state is copied, not a list of its fields, when the
+// engine takes a snapshot of the playing state or puts one back (TMivoXMSnapshot), and a
+// module's Clear assigns it a freshly made channel. A field added here is thus copied
+// and reset with the others; it must stay copyable. The module keeps its channels at
+// fixed addresses (the audio thread and the show point at them): they are assigned to,
+// never replaced.
 #pragma once
 
 #include "xm/module/MivoXMTypes.h"
@@ -23,8 +30,8 @@ class TMivoXMInstrument;
 class TMivoXMChannel {
 public:
     TMivoXMChannel(TMivoXMModule& Module, std::int32_t Index);
-    TMivoXMChannel(const TMivoXMChannel&) = delete;
-    TMivoXMChannel& operator=(const TMivoXMChannel&) = delete;
+    TMivoXMChannel(const TMivoXMChannel&) = default;
+    TMivoXMChannel& operator=(const TMivoXMChannel&) = default;
     virtual ~TMivoXMChannel() = default;
 
     void Reset();        // the state of a channel at song start

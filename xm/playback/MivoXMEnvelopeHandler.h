@@ -10,8 +10,8 @@ class TMivoXMEnvelope;
 class TMivoXMEnvelopeHandler {
 public:
     TMivoXMEnvelopeHandler() = default;
-    TMivoXMEnvelopeHandler(const TMivoXMEnvelopeHandler&) = delete;
-    TMivoXMEnvelopeHandler& operator=(const TMivoXMEnvelopeHandler&) = delete;
+    TMivoXMEnvelopeHandler(const TMivoXMEnvelopeHandler&) = default; // a value: copied with its channel
+    TMivoXMEnvelopeHandler& operator=(const TMivoXMEnvelopeHandler&) = default;
     virtual ~TMivoXMEnvelopeHandler() = default;
 
     // Moves to tick Position and the last point at or before it (loop end jumps back).

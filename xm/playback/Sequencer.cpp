@@ -16,6 +16,7 @@ void TMivoXMModule::Reset()
     FRowRepeat = 0;
     FOrder = 0;
     FRow = 0;
+    FPlayedOrder = FPlayedRow = 0; // what a position shown before the first tick names
     FSilent = false;
     FArrival = FNextArrival = TArrival::Start;
 }
