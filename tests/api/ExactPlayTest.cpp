@@ -283,6 +283,39 @@ TEST(ExactPlay, SeeksPlayOnAsTheStraightPlayAndEndWhereItEnds)
     }
 }
 
+// The program's channel settings are no part of the playing state a seek puts back: a seek made
+// after they change plays what a straight play under them plays, though the copies it starts
+// from were first taken without them.
+TEST(ExactPlay, SeeksKeepTheChannelSettings)
+{
+    for (const Case& c : Cases()) {
+        auto set = [](mivoxm_player* p) {
+            ASSERT_EQ(mivoxm_set_channel_mute(p, 0, 1), MIVOXM_OK);
+            ASSERT_EQ(mivoxm_set_channel_volume(p, 1, 32), MIVOXM_OK);
+        };
+        Player straight = Load(c);
+        set(straight.get());
+        const double duration = mivoxm_get_duration(straight.get());
+        ASSERT_GT(duration, 1.5) << c.Name;
+        // Past the first copies (two seconds apart), with a second to play from there.
+        const auto at = static_cast<std::size_t>(std::min(duration - 1.0, 7.5) * c.Rate) - 123;
+        const auto whole = Render(straight.get(), c.Channels, at + static_cast<std::size_t>(c.Rate));
+        ASSERT_EQ(whole.size(), (at + static_cast<std::size_t>(c.Rate)) * static_cast<std::size_t>(c.Channels)) << c.Name;
+
+        Player p = Load(c);
+        ASSERT_EQ(mivoxm_seek_seconds(p.get(), double(at) / c.Rate), MIVOXM_OK) << c.Name; // copies without the settings
+        set(p.get());
+        ASSERT_EQ(mivoxm_seek_seconds(p.get(), double(at) / c.Rate), MIVOXM_OK) << c.Name;
+        const auto got = Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate));
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.end() - static_cast<std::ptrdiff_t>(got.size())) &&
+                    got.size() == static_cast<std::size_t>(c.Rate * c.Channels))
+            << c.Name;
+        ASSERT_EQ(mivoxm_rewind(p.get()), MIVOXM_OK); // a rewind keeps them too
+        const auto again = Render(p.get(), c.Channels, at);
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin())) << c.Name;
+    }
+}
+
 // A song of one row at speed 1: 882 frames, shorter than one of the library's internal calls.
 Bytes OneRowSong()
 {
