@@ -30,6 +30,15 @@ void TMivoXMModule::Clear()
     FFormat = TMivoXMFormat::None;
     for (auto& instrument : FInstruments)
         instrument.reset();
+    FSampleBank.clear();
+    FSampleBank.shrink_to_fit();
+    FChannelSettings.fill({});
+    FInitialGlobalVolume = 64;
+    FOrderMarkers = false;
+    FCreatedWith = FCompatibleWith = FHeaderGlobalVolume = FMixingVolume = 0;
+    FPanSeparation = 128;
+    FStereo = true;
+    FInstrumentMode = FOldEffects = FCompatibleGxx = FAmigaLimits = FFastVolumeSlides = FSignedSamples = false;
     for (auto& pattern : FPatterns)
         pattern->Clear();
     for (auto& channel : FChannels)

@@ -1,5 +1,6 @@
 // Note triggering: the note and instrument columns of the current cell.
 #include "xm/module/MivoXMModule.h"
+#include "xm/playback/FormatGate.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
 
@@ -21,8 +22,9 @@ void TMivoXMChannel::Trigger()
         ResetNote();
         FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
         if (FInstrument) {
-            FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
-            FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
+            const bool envelopes = PlaysInstrumentEnvelopes(m);
+            FVolumeEnvelope.FEnvelope = envelopes ? &FInstrument->FVolumeEnvelope : nullptr;
+            FPanningEnvelope.FEnvelope = envelopes ? &FInstrument->FPanningEnvelope : nullptr;
             FVolumeEnvelope.SetPosition(0);
             FPanningEnvelope.SetPosition(0);
             FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = true;
@@ -33,7 +35,7 @@ void TMivoXMChannel::Trigger()
 
     if (FInstrument && note >= 1 && note <= 96) {
         if (!portamento || !FSample)
-            FSample = FInstrument->FSamples[FInstrument->FSampleMap[static_cast<std::size_t>(note - 1)]].get();
+            FSample = FInstrument->SampleForNote(note);
         if (FSample) {
             FNoteNumber = FSample->FRelativeNote + note - 1;
             FFinetune = FSample->FFinetune;
