@@ -325,7 +325,7 @@ void TItReader::ReadInstrument(std::int32_t Index, std::int64_t At)
                            sample <= M.FSampleBank.size() ? sample : std::uint8_t{0}};
     }
     for (std::size_t n = 0; n < in.FKeySamples.size(); ++n) {
-        const std::int32_t sample = in.FKeyboard[n + kKeyOfEngineNote].Sample;
+        const std::int32_t sample = in.FKeyboard[n + 1 + kKeyOfEngineNote].Sample; // engine note n + 1
         in.FKeySamples[n] = sample > 0 ? M.FSampleBank[static_cast<std::size_t>(sample - 1)].get() : nullptr;
     }
 }
