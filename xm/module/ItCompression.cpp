@@ -99,8 +99,16 @@ std::int32_t DecodeStream(TReadCursor& Cursor, std::int32_t Count, const TItComp
 std::int32_t DecodeItCompressed(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t Frames, const TItCompression& Form)
 {
     const std::int32_t channels = Form.Channels == 2 ? 2 : 1;
-    // Every value takes at least one bit of the file.
-    const auto room = static_cast<std::int32_t>(std::clamp<std::int64_t>(Cursor.Remaining() * 8, 0, std::max(Frames, 0)));
+    // Room for no more values than the blocks there can hold: a block's values take at
+    // least a bit each, and there are at most a block's worth.
+    const std::int64_t wanted = std::int64_t{std::max(Frames, 0)} * channels;
+    std::int64_t most = 0;
+    for (std::int64_t at = Cursor.Position; most < wanted && at + 2 <= Cursor.Size;) {
+        const std::int64_t length = Word(Cursor.Data + at);
+        most += std::min<std::int64_t>(Form.Bits16 ? 0x4000 : 0x8000, 8 * std::min(length, Cursor.Size - at - 2));
+        at += 2 + length;
+    }
+    const auto room = static_cast<std::int32_t>(std::clamp<std::int64_t>(most, 0, std::max(Frames, 0)));
     SetDataLength(Sample, room * channels);
     std::int32_t kept = room;
     for (std::int32_t c = 0; c < channels && room > 0; ++c)

@@ -107,6 +107,10 @@ bool TItReader::Read()
     ReadExtras(h, tablesEnd);
     ReadMessage(h);
 
+    // The patterns first: what the load's budget leaves for the samples after them is
+    // what a file can spend naming the same sample data many times.
+    for (std::int32_t p = 0; p < std::min(FPatterns, kMaxPatternIndex); ++p)
+        ReadPattern(p, Pointer(FPatternTable, p));
     // Samples 1..255 (a cell's instrument byte reaches no further).
     M.FSampleBank.resize(static_cast<std::size_t>(std::min(FSamples, 255)));
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(M.FSampleBank.size()); ++k)
@@ -117,8 +121,6 @@ bool TItReader::Read()
     } else {
         SampleInstruments();
     }
-    for (std::int32_t p = 0; p < std::min(FPatterns, kMaxPatternIndex); ++p)
-        ReadPattern(p, Pointer(FPatternTable, p));
     M.FFormat = TMivoXMFormat::It;
     M.FLoaded = true;
     return true;
@@ -353,7 +355,7 @@ void TItReader::SampleInstruments()
 void TItReader::ReadPattern(std::int32_t Index, std::int64_t At)
 {
     TMivoXMPattern& pattern = *M.FPatterns[static_cast<std::size_t>(Index)];
-    FRows.Begin(FBudget.Left());
+    FRows.Begin(FBudget.PatternsLeft());
     std::int32_t rows = kEmptyPatternRows;
     if (At > 0 && At + 8 <= C.Size) {
         const std::uint8_t* h = C.Data + At;
@@ -400,7 +402,7 @@ void TItReader::ReadPattern(std::int32_t Index, std::int64_t At)
             M.FChannelCount = std::max(M.FChannelCount, static_cast<std::int32_t>(ch) + 1);
         }
     }
-    FBudget.Spend(FRows.Store(pattern, rows));
+    FBudget.SpendOnPatterns(FRows.Store(pattern, rows));
 }
 
 } // namespace

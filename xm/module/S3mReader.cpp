@@ -80,11 +80,13 @@ bool TS3mReader::Read()
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(FOrders));
     ReadChannels(h, tablesEnd);
 
+    // The patterns first: what the load's budget leaves for the samples after them is
+    // what a file can spend naming the same sample data many times.
+    for (std::int32_t p = 0; p < std::min(FPatterns, kMaxPatternIndex); ++p)
+        ReadPattern(p, Pointer(FPatternTable, p));
     M.FSampleBank.resize(static_cast<std::size_t>(FInstruments));
     for (std::int32_t i = 0; i < FInstruments; ++i)
         ReadInstrument(i + 1, Pointer(FInstrumentTable, i));
-    for (std::int32_t p = 0; p < std::min(FPatterns, kMaxPatternIndex); ++p)
-        ReadPattern(p, Pointer(FPatternTable, p));
     M.FFormat = TMivoXMFormat::S3m;
     M.FLoaded = true;
     return true;
@@ -178,7 +180,7 @@ void TS3mReader::ReadInstrument(std::int32_t Index, std::int64_t At)
 void TS3mReader::ReadPattern(std::int32_t Index, std::int64_t At)
 {
     TMivoXMPattern& pattern = *M.FPatterns[static_cast<std::size_t>(Index)];
-    FRows.Begin(FBudget.Left());
+    FRows.Begin(FBudget.PatternsLeft());
     if (At > 0 && At + 2 <= C.Size) {
         C.Position = At + 2;
         while (FRows.Rows() < kRows && C.Remaining() > 0 && !FRows.Full()) {
@@ -217,7 +219,7 @@ void TS3mReader::ReadPattern(std::int32_t Index, std::int64_t At)
             }
         }
     }
-    FBudget.Spend(FRows.Store(pattern, kRows));
+    FBudget.SpendOnPatterns(FRows.Store(pattern, kRows));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "xm/module/MivoXMPattern.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -14,14 +15,26 @@ namespace mivoxm {
 // What a load may hold, in bytes of cells and sample values: 31 MiB + 40 bytes a byte of
 // file. Blocks reached through pointers may overlap, so a file can name the same bytes
 // many times; what it names past this reads as empty.
+// Patterns may take half of it, so that neither many patterns on the same bytes starve the
+// samples nor the other way round.
 class TLoadBudget {
 public:
-    explicit TLoadBudget(std::int64_t FileSize) : FLeft((std::int64_t{31} << 20) + 40 * FileSize) {}
+    explicit TLoadBudget(std::int64_t FileSize)
+        : FLeft((std::int64_t{31} << 20) + 40 * FileSize), FPatternsLeft(FLeft / 2)
+    {
+    }
     std::int64_t Left() const { return FLeft; }
+    std::int64_t PatternsLeft() const { return std::min(FLeft, FPatternsLeft); }
     void Spend(std::int64_t Bytes) { FLeft -= Bytes; }
+    void SpendOnPatterns(std::int64_t Bytes)
+    {
+        FLeft -= Bytes;
+        FPatternsLeft -= Bytes;
+    }
 
 private:
     std::int64_t FLeft;
+    std::int64_t FPatternsLeft;
 };
 
 class TSparseRows {
