@@ -444,3 +444,17 @@ TEST(ItReader, CutFilesTrailingBytesAndWhatIsNoIt)
     LoadModule(Bytes(whole.begin(), whole.begin() + 0xBF), &ok);
     EXPECT_FALSE(ok);
 }
+
+TEST(ItReader, TheRichSeedsLoadWhole)
+{
+    for (bool instruments : {true, false}) {
+        auto m = LoadModule(testing_support::RichIt(instruments));
+        ASSERT_EQ(m->FFormat, TMivoXMFormat::It);
+        EXPECT_EQ(m->FInstrumentMode, instruments);
+        EXPECT_EQ(m->FMessage, "rich\ntest");
+        ASSERT_EQ(m->FSampleBank.size(), 4u);
+        EXPECT_EQ(m->FSampleBank[1]->FChannels, 2);
+        EXPECT_EQ(m->FSampleBank[3]->FData[2], 14 * 256); // 2.15
+        EXPECT_EQ(m->FPatterns[1]->GetNote(1, 1).Note, kNoteFade);
+    }
+}

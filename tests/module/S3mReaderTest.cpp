@@ -340,3 +340,16 @@ TEST(S3mReader, CutFilesAndTrailingBytes)
         EXPECT_NE(n->FFormat, TMivoXMFormat::S3m) << at;
     }
 }
+
+TEST(S3mReader, TheRichSeedsLoadWhole)
+{
+    for (bool signedSamples : {false, true}) {
+        auto m = LoadModule(testing_support::RichS3m(signedSamples));
+        ASSERT_EQ(m->FFormat, TMivoXMFormat::S3m);
+        EXPECT_EQ(m->FChannelSettings[1].Panning, 10 * 17);
+        ASSERT_EQ(m->FSampleBank.size(), 4u);
+        EXPECT_EQ(m->FSampleBank[2]->FChannels, 2);
+        EXPECT_EQ(m->FSampleBank[0]->FData[1], -7 * 2048);
+        EXPECT_TRUE(m->FInstruments[4]->FAdlib);
+    }
+}

@@ -482,3 +482,98 @@ struct ItBuilder {
 };
 
 } // namespace testing_support
+
+namespace testing_support {
+
+// Small but rich S3M and IT modules, for the fuzz targets' seeds: markers in the order
+// list, effects and volume-column values, looping samples of every stored width, an AdLib
+// instrument; for IT instruments with all three envelopes, compressed samples of both
+// kinds and a song message.
+inline Bytes RichS3m(bool Signed)
+{
+    S3mBuilder b;
+    b.Ffi = Signed ? 1 : 2;
+    b.Orders = {0, 254, 1, 255};
+    b.PanTable[1] = 0x2A;
+    b.AddPattern();
+    b.AddPattern();
+    b.Cell(0, 0, 0) = {S3mNote(4, 0), 1, 48, 4, 0x0F};
+    b.Cell(0, 1, 1) = {S3mNote(5, 7), 2, 0x82, 8, 0x44};
+    b.Cell(0, 2, 2) = {254, 0, 255, 1, 3};
+    b.Cell(0, 3, 3) = {S3mNote(3, 2), 3, 255, 20, 0x90};
+    b.Cell(1, 0, 0) = {S3mNote(4, 4), 1, 255, 19, 0xB1};
+    b.Cell(1, 1, 1) = {255, 0, 255, 3, 0x10};
+    S3mInstrument a;
+    for (int i = 0; i < 64; ++i)
+        a.Values.push_back(static_cast<std::int16_t>((i % 16 - 8) * 2048));
+    a.Loop = true;
+    a.LoopBegin = 16;
+    a.LoopEnd = 64;
+    S3mInstrument w = a;
+    w.Bits16 = true;
+    w.C2Spd = 16726;
+    S3mInstrument s = a;
+    s.Stereo = true;
+    s.LoopEnd = 32;
+    b.Instruments = {a, w, s};
+    S3mInstrument adlib;
+    adlib.Type = 2;
+    b.Instruments.push_back(adlib);
+    return b.Build();
+}
+
+inline Bytes RichIt(bool InstrumentMode)
+{
+    ItBuilder b;
+    b.Flags = InstrumentMode ? 0x0D : 0x09;
+    b.Orders = {0, 254, 1, 255};
+    b.Message = "rich\rtest";
+    b.HistoryEntries = 1;
+    b.ChannelPan[2] = 100;
+    b.ChannelPan[3] = 0x80 | 32;
+    b.AddPattern(16);
+    b.AddPattern(8);
+    b.Put(0, 0, 0, {ItNote(5, 0), 1, 64, 8, 0x44});
+    b.Put(0, 1, 1, {ItNote(4, 7), 2, 200, 1, 3});
+    b.Put(0, 2, 2, {254, 0, -1, 20, 0x90});
+    b.Put(0, 3, 3, {255, 3, 130, 3, 0x08});
+    b.Put(1, 0, 0, {ItNote(6, 2), 1, 70, 19, 0xB1});
+    b.Put(1, 1, 1, {130, 0, -1, 26, 0x40});
+    ItSample a;
+    for (int i = 0; i < 64; ++i)
+        a.Values.push_back(static_cast<std::int16_t>((i % 16 - 8) * 2048));
+    a.Loop = true;
+    a.PingPong = true;
+    a.LoopBegin = 8;
+    a.LoopEnd = 60;
+    a.Sustain = true;
+    a.SustainBegin = 4;
+    a.SustainEnd = 20;
+    a.VibratoDepth = 8;
+    a.VibratoSpeed = 4;
+    ItSample w = a;
+    w.Bits16 = true;
+    w.Stereo = true;
+    ItSample c;
+    c.LengthField = 5;
+    c.Compressed = {0x07, 0x00, 0x05, 0x06, 0xFA, 0x60, 0xED, 0xC3, 0x00};
+    ItSample c215 = c;
+    c215.Convert = 5;
+    b.Samples = {a, w, c, c215};
+    ItInstrument in;
+    in.Nna = 1;
+    in.Dct = 1;
+    in.Fadeout = 64;
+    in.Volume = {0x07, {{0, 64}, {4, 32}, {8, 48}, {16, 0}}, 1, 2, 0, 1};
+    in.Panning = {0x01, {{0, -32}, {8, 32}}, 0, 0, 0, 0};
+    in.Pitch = {0x81, {{0, 0}, {12, -16}}, 0, 0, 0, 0};
+    ItInstrument second = in;
+    second.Keyboard = ItInstrument::Keys(2);
+    second.Keyboard[60] = {60, 3};
+    ItInstrument third;
+    third.Keyboard = ItInstrument::Keys(4);
+    b.Instruments = {in, second, third};
+    return b.Build();
+}
+
+} // namespace testing_support
