@@ -49,6 +49,13 @@ int main(int argc, char** argv)
         Write(d / "mk.mod", testing_support::RichMod("M.K.", 4));
         Write(d / "6chn.mod", testing_support::RichMod("6CHN", 6));
         Write(d / "15-samples.mod", testing_support::RichMod("", 4));
+        Write(d / "flt8.mod", testing_support::RichMod("FLT8", 8));
+        Write(d / "fa06.mod", testing_support::RichMod("FA06", 6));
+        Write(d / "tdz3.mod", testing_support::RichMod("TDZ3", 3));
+        Write(d / "32ch.mod", testing_support::RichMod("32CH", 32));
+        auto eight = testing_support::RichMod("M.K.", 8); // 8 channels under a 4-channel tag
+        eight.push_back(0);
+        Write(d / "mk-8-channels-and-a-byte.mod", eight);
         Write(d / "unsigned.s3m", testing_support::RichS3m(false));
         Write(d / "signed.s3m", testing_support::RichS3m(true));
         Write(d / "instruments.it", testing_support::RichIt(true));

@@ -97,6 +97,44 @@ TEST(MixChannel, ForwardLoopFromTheStartIsSmoothAcrossItsEnd)
     }
 }
 
+TEST(MixChannel, LoopFromFrameZeroIsAsSharpAsTheSameLoopLaterInTheSample)
+{
+    // A cosine of period 32, two periods looped, played for 20 passes through the loop: from
+    // frame 0, and from frame 32 of a sample that holds another period before the loop. The
+    // data around the loop is the same in both, except that before frame 0 there is none, so
+    // what the kernels read there is the guard frames: the loop's end (forward) or the loop
+    // read backwards (ping-pong), and nothing else gives the same wave. 32 frames after the
+    // loop are real data in both, so the ping-pong turn at the end is the same too.
+    auto cosine = [](int n) {
+        std::vector<std::int32_t> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::lround(20000 * std::cos(6.283185307179586 * i / 32)));
+        return v;
+    };
+    struct Played {
+        std::vector<std::int32_t> Out;
+        std::int64_t Sharpest = 0; // the largest second difference: a click or a buzz shows here
+    };
+    auto play = [&](int LoopStart, bool PingPong, std::uint8_t Kind) {
+        Voice v(cosine(LoopStart + 64 + 32), kOneFrame * 7 / 10);
+        v.Engine.FInterpolation = Kind;
+        v.Loop(LoopStart, 64, PingPong);
+        PrepareEnds(v.Sample);
+        v.Ch.FPosition = std::int64_t{LoopStart} * kOneFrame;
+        Played p{v.Mix(64 * 20 * 10 / 7), 0};
+        for (std::size_t i = 1; i + 1 < p.Out.size(); ++i)
+            p.Sharpest = std::max<std::int64_t>(p.Sharpest, std::abs(std::int64_t{p.Out[i + 1]} - 2 * std::int64_t{p.Out[i]} + p.Out[i - 1]));
+        return p;
+    };
+    for (bool pingPong : {false, true})
+        for (std::uint8_t kind : {kInterpolationNone, kLinear, kCubicSpline, kWindowedFIR}) {
+            const Played fromZero = play(0, pingPong, kind), later = play(32, pingPong, kind);
+            const std::string what = std::string(pingPong ? "ping-pong" : "forward") + ", interpolation " + std::to_string(kind);
+            EXPECT_EQ(fromZero.Sharpest, later.Sharpest) << what;
+            EXPECT_EQ(fromZero.Out, later.Out) << what;
+        }
+}
+
 TEST(MixChannel, ForwardLoopShorterThanTheStepKeepsSounding)
 {
     Voice v(std::vector<std::int32_t>(8, 1000), kOneFrame * 53 / 10);

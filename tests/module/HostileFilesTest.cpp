@@ -220,6 +220,21 @@ TEST(HostileFiles, HoldOnlyWhatTheFileStores)
             b.Orders[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(p);
         b.Samples.push_back({{}, 0, 64, 0, 1, 0xFFFF});
         cases.push_back({"a MOD of 99 channels and 128 patterns without its patterns", b.Build(), false});
+        b.Tag = "FLT8"; // the same order list as halves of 8 channels: 64 patterns
+        b.Channels = 8;
+        b.SplitPatterns = true;
+        cases.push_back({"an FLT8 of 64 patterns without its patterns", b.Build(), false});
+    }
+    {
+        // Soundtracker's form with 15 samples of 128 KB each in a file of 1.6 KB, and of 1 KB each.
+        testing_support::ModBuilder b;
+        b.Tag = "";
+        b.AddPattern();
+        for (int k = 0; k < 15; ++k)
+            b.Samples.push_back({{}, 0, 64, 0, 1, 0xFFFF});
+        cases.push_back({"an untagged MOD of 15 samples longer than the file", b.Build(), false});
+        b.Samples.assign(15, {{}, 0, 64, 0, 1, 500});
+        cases.push_back({"an untagged MOD of 15 samples cut after its patterns", b.Build(), true});
     }
 
     for (const Case& c : cases) {

@@ -60,7 +60,8 @@ void LoadAll(const Bytes& File, TMivoXMModule& m)
 TEST(LoaderRobustness, EveryPrefix)
 {
     auto m = NewModule();
-    for (const Bytes& file : {testing_support::RichMod("M.K.", 4), testing_support::RichXm(0x0104, false, true),
+    for (const Bytes& file : {testing_support::RichMod("M.K.", 4), testing_support::RichMod("FLT8", 8),
+                              testing_support::RichMod("", 4), testing_support::RichXm(0x0104, false, true),
                               testing_support::RichXm(0x0102, true, false), testing_support::RichS3m(false),
                               testing_support::RichIt(true)})
         LoadAll(file, *m);
@@ -71,9 +72,9 @@ TEST(LoaderRobustness, SeededMutations)
     auto m = NewModule();
     std::mt19937 random(20261216);
     int loaded = 0;
-    for (const Bytes& original : {testing_support::RichMod("6CHN", 6), testing_support::RichXm(0x0104, false, true),
-                                   testing_support::RichXm(0x0103, true, false), testing_support::RichS3m(true),
-                                   testing_support::RichIt(true), testing_support::RichIt(false)}) {
+    for (const Bytes& original : {testing_support::RichMod("6CHN", 6), testing_support::RichMod("", 4),
+                                   testing_support::RichXm(0x0104, false, true), testing_support::RichXm(0x0103, true, false),
+                                   testing_support::RichS3m(true), testing_support::RichIt(true), testing_support::RichIt(false)}) {
         for (int round = 0; round < 1500; ++round) {
             Bytes file = original;
             const int changes = 1 + static_cast<int>(random() % 8);

@@ -92,31 +92,6 @@ TEST(LoaderTolerance, ModFiles)
     }
 }
 
-TEST(LoaderTolerance, ExactSizeRulesStay)
-{
-    // The untagged 15-sample form: its exact size is all that tells it from other data.
-    Bytes old = TwoSamples("").Build();
-    bool ok = false;
-    LoadModule(old, &ok);
-    EXPECT_TRUE(ok);
-    old.push_back(0);
-    LoadModule(old, &ok);
-    EXPECT_FALSE(ok);
-    old.pop_back();
-    old.pop_back(); // a byte short
-    LoadModule(old, &ok);
-    EXPECT_FALSE(ok);
-
-    // "M.K." is read with 8 channels only when its size fits them exactly.
-    ModBuilder eight = TwoSamples("M.K.");
-    eight.Patterns[0].resize(eight.Patterns[0].size() * 2);
-    Bytes file = eight.Build();
-    EXPECT_EQ(LoadModule(file, &ok)->FChannelCount, 8);
-    file.push_back(0);
-    EXPECT_EQ(LoadModule(file, &ok)->FChannelCount, 4);
-    EXPECT_TRUE(ok);
-}
-
 TEST(LoaderTolerance, XmInstrumentsMissingAtTheEnd)
 {
     XmBuilder b;
@@ -168,6 +143,61 @@ TEST(LoaderTolerance, XmInstrumentsMissingAtTheEnd)
         EXPECT_EQ(s.FLoop, c.LastLoops) << c.What;
         if (s.FLoop) {
             EXPECT_LE(s.FLoopStart + s.FLoopLength, s.FLength) << c.What;
+        }
+    }
+}
+
+TEST(LoaderTolerance, XmCutInsideItsPatternsIsRefused)
+{
+    // Three patterns with notes, one instrument; in both layouts. A file that ends inside
+    // its pattern data has lost part of the song: refused, wherever the cut falls in them.
+    for (int version : {0x0104, 0x0103}) {
+        XmBuilder b;
+        b.Version = version;
+        b.SongLength = 3;
+        for (int p = 0; p < 3; ++p) {
+            b.Orders[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(p);
+            b.AddPattern(4);
+            for (int row = 0; row < 4; ++row)
+                b.Cell(p, row, row % 2) = {49 + p + row, 1, 0x40, 0, 0};
+        }
+        XmInstrument in;
+        XmSample s;
+        s.Values.assign(100, 40);
+        in.Samples.push_back(s);
+        b.Instruments.push_back(in);
+        const Bytes whole = b.Build();
+        std::size_t patternsAt = 336;
+        if (version < 0x0104)
+            patternsAt += b.InstrumentHeaders(in).size();
+        std::vector<std::size_t> ends; // where each pattern's data ends
+        for (const auto& p : b.Patterns)
+            ends.push_back((ends.empty() ? patternsAt : ends.back()) + b.PatternBytes(p).size());
+        struct Case {
+            const char* What;
+            std::size_t Size;
+            bool Loads;
+        } cases[] = {
+            {"inside the first pattern's data", patternsAt + 9 + 3, false},
+            {"inside the second pattern's header", ends[0] + 4, false},
+            {"inside the second pattern's data", ends[0] + 9 + 1, false},
+            {"inside the last pattern's data", ends[1] + 9 + 5, false},
+            {"a byte before the last pattern's end", ends[2] - 1, false},
+            {"right after the patterns", ends[2], true},
+            {"whole", whole.size(), true},
+        };
+        for (const Case& c : cases) {
+            const std::string what = c.What + std::string(version < 0x0104 ? ", instruments first" : "");
+            bool ok = false;
+            auto m = LoadModule(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.Size)), &ok);
+            EXPECT_EQ(ok, c.Loads) << what;
+            EXPECT_EQ(m->FLoaded, c.Loads) << what;
+            if (!ok) {
+                EXPECT_TRUE(m->FPatterns[0]->FNotes.empty()) << what;
+                EXPECT_EQ(m->FInstruments[1], nullptr) << what;
+                continue;
+            }
+            EXPECT_EQ(m->FPatterns[2]->GetNote(3, 1).Note, 49 + 2 + 3) << what;
         }
     }
 }

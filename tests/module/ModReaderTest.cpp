@@ -1,5 +1,6 @@
 #include "tests/support/LoadModule.h"
 #include "tests/support/ModuleBuilder.h"
+#include "xm/module/ModLayout.h"
 #include "xm/module/ModReader.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -35,7 +36,9 @@ TEST(ModReader, TagTable)
         int Channels;
     } cases[] = {{"M.K.", 4},  {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"OCTA", 8},  {"OKTA", 8}, {"CD81", 8},
                  {"WOW!", 8},  {"TDZ3", 3}, {"FLT4", 4}, {"FLT8", 8}, {"EXO6", 6},  {"6CHN", 6}, {"12CH", 12},
-                 {"12CN", 12}, {"EX16", 16}, {"ABCD", 0}, {"00CH", 0}, {"FLT'", -1}, {"FLT0", 0}, {"ZZCH", -1}};
+                 {"12CN", 12}, {"EX16", 16}, {"ABCD", 0}, {"00CH", 0}, {"FLT'", -1}, {"FLT0", 0}, {"ZZCH", -1},
+                 {"FA04", 4},  {"FA06", 6},  {"FA08", 8}, {"EXO8", 8}, {"1CHN", 1},  {"32CH", 32}, {"32CN", 32},
+                 {"TDZ9", 9},  {"TDZX", -1}, {"FA0:", -1}, {"1ACH", -1}, {"9:CN", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(ModChannelsFromTag(reinterpret_cast<const std::uint8_t*>(c.Tag)), c.Channels) << c.Tag;
 }

@@ -133,6 +133,38 @@ TEST(SampleData, LoopEndCopyRepeatsShortLoops)
     }
 }
 
+TEST(SampleData, FramesBeforeALoopFromFrameZero)
+{
+    // Frames 10, 20, 30, 40, 50, 60: what frames -1..-4 hold for each loop.
+    struct Case {
+        const char* What;
+        bool Loop, PingPong;
+        int Start, Length;
+        std::vector<std::int32_t> Before; // frames -4..-1
+    } cases[] = {
+        {"no loop: copies of frame 0", false, false, 0, 0, {10, 10, 10, 10}},
+        {"forward from 0: the loop's end", true, false, 0, 5, {20, 30, 40, 50}},
+        {"forward from 0, loop of 2: the loop repeated", true, false, 0, 2, {10, 20, 10, 20}},
+        {"ping-pong from 0: the loop mirrored", true, true, 0, 6, {50, 40, 30, 20}},
+        {"ping-pong from 0, loop of 2: its last frame", true, true, 0, 2, {20, 20, 20, 20}},
+        {"forward from 1: copies of frame 0", true, false, 1, 4, {10, 10, 10, 10}},
+        {"forward from 0 past the end: no loop to follow", true, false, 0, 7, {10, 10, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        TMivoXMSample s;
+        SetDataLength(s, 6);
+        for (int i = 0; i < 6; ++i)
+            s.FData[i] = 10 * (i + 1);
+        s.FLength = 6;
+        s.FLoop = c.Loop;
+        s.FPingPong = c.PingPong;
+        s.FLoopStart = c.Start;
+        s.FLoopLength = c.Length;
+        PrepareEnds(s);
+        EXPECT_EQ(Values(s, -4, -1), c.Before) << c.What;
+    }
+}
+
 TEST(SampleData, StereoGuardFramesCopyBothSides)
 {
     TMivoXMSample s;
@@ -143,4 +175,12 @@ TEST(SampleData, StereoGuardFramesCopyBothSides)
     PrepareEnds(s);
     EXPECT_EQ(Values(s, -8, -1), (std::vector<std::int32_t>{1, 2, 1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(Values(s, 4, 11), (std::vector<std::int32_t>{3, 4, 3, 4, 3, 4, 3, 4}));
+    // Looped from frame 0 both ways, frames before it come in whole frames, both sides.
+    s.FLoop = true;
+    s.FLoopLength = 2;
+    PrepareEnds(s);
+    EXPECT_EQ(Values(s, -8, -1), (std::vector<std::int32_t>{1, 2, 3, 4, 1, 2, 3, 4}));
+    s.FPingPong = true;
+    PrepareEnds(s);
+    EXPECT_EQ(Values(s, -8, -1), (std::vector<std::int32_t>{3, 4, 3, 4, 3, 4, 3, 4}));
 }

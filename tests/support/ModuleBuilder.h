@@ -42,6 +42,7 @@ struct ModSample {
     int LoopStartWords = 0;
     int LoopLengthWords = 1;
     int LengthWords = -1;           // -1: Data.size() / 2
+    std::string Name = "";
 };
 
 // A MOD file: 31 samples and a tag, or the 15-sample form when Tag is empty.
@@ -49,6 +50,7 @@ struct ModBuilder {
     std::string Title = "test";
     std::string Tag = "M.K.";
     int Channels = 4;               // channels of the pattern data
+    bool SplitPatterns = false;     // each pattern stored as two halves of Channels / 2 (FLT8)
     int SongLength = 1;
     int Restart = 0;
     std::array<std::uint8_t, 128> Orders{};
@@ -73,7 +75,7 @@ struct ModBuilder {
         AppendText(b, Title, 20);
         for (int k = 0; k < count; ++k) {
             const ModSample s = k < static_cast<int>(Samples.size()) ? Samples[static_cast<std::size_t>(k)] : ModSample{};
-            AppendText(b, "", 22);
+            AppendText(b, s.Name, 22);
             const int words = s.LengthWords >= 0 ? s.LengthWords : static_cast<int>(s.Data.size() / 2);
             b.push_back(static_cast<std::uint8_t>(words >> 8));
             b.push_back(static_cast<std::uint8_t>(words));
@@ -89,13 +91,18 @@ struct ModBuilder {
         b.insert(b.end(), Orders.begin(), Orders.end());
         if (tagged)
             AppendText(b, Tag, 4);
+        const int parts = SplitPatterns ? 2 : 1;
+        const int partChannels = Channels / parts;
         for (const auto& p : Patterns)
-            for (const ModCell& c : p) {
-                b.push_back(static_cast<std::uint8_t>((c.Instrument & 0xF0) | ((c.Period >> 8) & 0x0F)));
-                b.push_back(static_cast<std::uint8_t>(c.Period));
-                b.push_back(static_cast<std::uint8_t>(((c.Instrument & 0x0F) << 4) | (c.Effect & 0x0F)));
-                b.push_back(static_cast<std::uint8_t>(c.Parameter));
-            }
+            for (int part = 0; part < parts; ++part)
+                for (int row = 0; row < 64; ++row)
+                    for (int ch = 0; ch < partChannels; ++ch) {
+                        const ModCell& c = p[static_cast<std::size_t>(row * Channels + part * partChannels + ch)];
+                        b.push_back(static_cast<std::uint8_t>((c.Instrument & 0xF0) | ((c.Period >> 8) & 0x0F)));
+                        b.push_back(static_cast<std::uint8_t>(c.Period));
+                        b.push_back(static_cast<std::uint8_t>(((c.Instrument & 0x0F) << 4) | (c.Effect & 0x0F)));
+                        b.push_back(static_cast<std::uint8_t>(c.Parameter));
+                    }
         for (int k = 0; k < count && k < static_cast<int>(Samples.size()); ++k)
             for (std::int8_t v : Samples[static_cast<std::size_t>(k)].Data)
                 b.push_back(static_cast<std::uint8_t>(v));

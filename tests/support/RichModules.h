@@ -49,14 +49,17 @@ inline Bytes RichXm(int Version, bool Stereo16, bool Chunks)
     return b.Build();
 }
 
-// A MOD of two patterns with effects and two samples, one of them looping.
+// A MOD of two patterns with effects and two samples, one of them looping. Startrekker's
+// 8-channel tags store each pattern in two halves, and their orders count the halves;
+// Soundtracker's untagged form has no finetune.
 inline Bytes RichMod(const std::string& Tag, int Channels)
 {
     ModBuilder b;
     b.Tag = Tag;
     b.Channels = Channels;
+    b.SplitPatterns = Tag == "FLT8" || Tag == "EXO8";
     b.SongLength = 2;
-    b.Orders[1] = 1;
+    b.Orders[1] = b.SplitPatterns ? 2 : 1;
     b.AddPattern();
     b.AddPattern();
     b.Cell(0, 0, 0) = {428, 1, 0x0, 0x37};
@@ -64,8 +67,8 @@ inline Bytes RichMod(const std::string& Tag, int Channels)
     b.Cell(0, 4, 2) = {856, 1, 0x9, 0x01};
     b.Cell(1, 0, 3) = {0, 0, 0xB, 0x00};
     b.Cell(1, 2, 0) = {453, 2, 0xE, 0xD2};
-    b.Samples.push_back({Sine8(48, 12), 2, 60, 8, 16});
-    b.Samples.push_back({Sine8(20, 5), 12, 40, 0, 1});
+    b.Samples.push_back({Sine8(48, 12), Tag.empty() ? 0 : 2, 60, 8, 16});
+    b.Samples.push_back({Sine8(20, 5), Tag.empty() ? 0 : 12, 40, 0, 1});
     return b.Build();
 }
 

@@ -1,9 +1,11 @@
 // The MOD reader: Amiga-style modules with 31 samples and a format tag, or the older
-// 15-sample layout without one. Sample k becomes instrument k with one sample in slot 0.
+// 15-sample layout without one, laid out as ModLayoutOf finds. Sample k becomes instrument
+// k with one sample in slot 0.
 #include "xm/module/ModReader.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
+#include "xm/module/ModLayout.h"
 #include "xm/module/ReadCursor.h"
 #include "xm/module/SampleData.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -21,41 +23,9 @@ constexpr std::array<std::int32_t, 60> kModPeriods{
     214,  202,  190,  180,  170,  160,  151,  143,  135,  127,  120, 113,
     107,  101,  95,   90,   85,   80,   75,   71,   67,   63,   60,  56};
 
-constexpr std::int32_t kHeader31 = 1084;
-constexpr std::int32_t kHeader15 = 600;
 constexpr std::int32_t kRows = 64;
 
-bool Is(const std::uint8_t* p, const char* text) { return std::memcmp(p, text, 4) == 0; }
-std::int32_t Digit(std::uint8_t c) { return std::int32_t{c} - 48; }
-
 } // namespace
-
-std::int32_t ModChannelsFromTag(const std::uint8_t t[4])
-{
-    std::int32_t count;
-    if (Is(t, "M.K.") || Is(t, "M!K!") || Is(t, "M&K!") || Is(t, "N.T."))
-        return 4;
-    if (Is(t, "OCTA") || Is(t, "OKTA") || Is(t, "CD81") || Is(t, "WOW!"))
-        return 8;
-    if (t[0] == 'T' && t[1] == 'D' && t[2] == 'Z')
-        count = Digit(t[3]);
-    else if ((t[0] == 'F' && t[1] == 'L' && t[2] == 'T') || (t[0] == 'E' && t[1] == 'X' && t[2] == 'O'))
-        count = Digit(t[3]);
-    else if (t[1] == 'C' && t[2] == 'H' && t[3] == 'N')
-        count = Digit(t[0]);
-    else if (t[2] == 'C' && t[3] == 'N')
-        count = Digit(t[0]) * 10 + Digit(t[1]);
-    else if (t[2] == 'C' && t[3] == 'H')
-        count = Digit(t[0]) * 10 + Digit(t[1]);
-    else if (t[0] == 'E' && t[1] == 'X')
-        count = Digit(t[2]) * 10 + Digit(t[3]);
-    else
-        return 0;
-    if (count == 0)
-        return 0;
-    // Counts from characters that are not digits are refused rather than trusted.
-    return (count >= 1 && count <= 99) ? count : -1;
-}
 
 std::int32_t ModPeriodToNote(std::int32_t Period)
 {
@@ -70,36 +40,29 @@ std::int32_t ModPeriodToNote(std::int32_t Period)
 bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
 {
     Module.FName.clear();
-    Cursor.Position = 0;
-    std::array<std::uint8_t, kHeader31> head;
-    Cursor.ReadBytes(head.data(), kHeader31);
-    if (head[1080] == 'P' && head[1081] == 'P')
-        return false;
-
-    std::int32_t channels = ModChannelsFromTag(&head[1080]);
-    if (channels < 0) {
+    const std::optional<TModLayout> found = ModLayoutOf({Cursor.Data, static_cast<std::size_t>(Cursor.Size)});
+    if (!found) {
         Module.Clear();
         return false;
     }
-    const bool tagged = channels != 0;
-    const bool mk2 = Is(&head[1080], "M!K!");
-    const std::int32_t samples = tagged ? 31 : 15;
-    const std::int32_t headerSize = tagged ? kHeader31 : kHeader15;
-    const std::size_t songAt = tagged ? 950 : 470;
-    if (!tagged) {
-        channels = 4;
-        Cursor.Position = 0;
-        Cursor.ReadBytes(head.data(), kHeader15);
-    }
+    const TModLayout& layout = *found;
+    const std::int32_t channels = layout.Channels;
+    Cursor.Position = 0;
+    std::array<std::uint8_t, 1084> head{};
+    Cursor.ReadBytes(head.data(), layout.HeaderSize);
+    const auto songAt = static_cast<std::size_t>(layout.SongAt);
     Module.FName = TextField(head.data(), 20);
     Module.FSongLength = head[songAt];
     Module.FRestartPosition = head[songAt + 1];
     std::memcpy(Module.FOrders.data(), &head[songAt + 2], 128);
+    if (layout.HalveOrders)
+        for (std::size_t i = 0; i < 128; ++i)
+            if (Module.FOrders[i] < 128)
+                Module.FOrders[i] = static_cast<std::uint8_t>(Module.FOrders[i] / 2);
     if (Module.FRestartPosition > Module.FSongLength)
         Module.FRestartPosition = 0;
 
-    std::int64_t sampleBytes = 0;
-    for (std::int32_t k = 1; k <= samples; ++k) {
+    for (std::int32_t k = 1; k <= layout.Samples; ++k) {
         const std::uint8_t* h = &head[static_cast<std::size_t>(20 + (k - 1) * 30)];
         auto& instrument = Module.FInstruments[static_cast<std::size_t>(k)];
         instrument = std::make_unique<TMivoXMInstrument>();
@@ -122,29 +85,6 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
         sample->FVolume = h[25];
         sample->FPanning = 128;
         sample->FHasPanning = false;
-        sampleBytes += sample->FLength;
-    }
-
-    // Pattern count: the highest order entry below 128, plus one.
-    std::int32_t highest = 0;
-    for (std::size_t i = 0; i < 128; ++i)
-        if (Module.FOrders[i] < 128)
-            highest = std::max<std::int32_t>(highest, Module.FOrders[i]);
-    const std::int64_t fileSize = Cursor.Size;
-    std::int32_t patterns = highest + 1;
-    if (channels == 4 && std::int64_t{patterns} * 2048 + headerSize + sampleBytes == fileSize)
-        channels = 8;
-    const std::uint32_t q = static_cast<std::uint32_t>(fileSize - headerSize - sampleBytes) /
-                            static_cast<std::uint32_t>(channels * 256);
-    if (tagged && !mk2 && patterns > 64 && q < static_cast<std::uint32_t>(patterns))
-        patterns = static_cast<std::int32_t>(q);
-    // A tagged file must hold its patterns; its samples get what follows of them, and bytes
-    // after the last sample are ignored. The untagged form has nothing but its exact size
-    // to tell it from other data.
-    const std::int64_t patternEnd = headerSize + std::int64_t{patterns} * channels * 256;
-    if (tagged ? fileSize < patternEnd : fileSize != patternEnd + sampleBytes) {
-        Module.Clear();
-        return false;
     }
 
     for (std::int32_t g = 0; g < channels / 4; ++g) {
@@ -153,24 +93,29 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
             Module.FChannels[static_cast<std::size_t>(4 * g + c)]->FDefaultPanning = pans[static_cast<std::size_t>(c)];
     }
 
-    Cursor.Position = headerSize;
-    for (std::int32_t p = 0; p < patterns; ++p) {
+    // The pattern data, row after row; a pattern stored in two halves holds all rows of
+    // channels 1-4, then all rows of channels 5-8.
+    Cursor.Position = layout.HeaderSize;
+    const std::int32_t parts = layout.SplitPatterns ? 2 : 1;
+    const std::int32_t partChannels = channels / parts;
+    for (std::int32_t p = 0; p < layout.Patterns; ++p) {
         TMivoXMPattern& pattern = *Module.FPatterns[static_cast<std::size_t>(p)];
         pattern.SetSize(kRows, channels);
-        for (std::int32_t row = 0; row < kRows; ++row)
-            for (std::int32_t c = 0; c < channels; ++c) {
-                std::uint8_t b[4];
-                Cursor.ReadBytes(b, 4);
-                TMivoXMPatternNote cell;
-                cell.Note = ModPeriodToNote((b[0] & 0x0F) << 8 | b[1]);
-                cell.Instrument = (b[0] & 0xF0) | (b[2] >> 4);
-                cell.Effect = b[2] & 0x0F;
-                cell.Parameter = b[3];
-                pattern.SetNote(row, c, cell);
-            }
+        for (std::int32_t part = 0; part < parts; ++part)
+            for (std::int32_t row = 0; row < kRows; ++row)
+                for (std::int32_t c = 0; c < partChannels; ++c) {
+                    std::uint8_t b[4];
+                    Cursor.ReadBytes(b, 4);
+                    TMivoXMPatternNote cell;
+                    cell.Note = ModPeriodToNote((b[0] & 0x0F) << 8 | b[1]);
+                    cell.Instrument = (b[0] & 0xF0) | (b[2] >> 4);
+                    cell.Effect = b[2] & 0x0F;
+                    cell.Parameter = b[3];
+                    pattern.SetNote(row, part * partChannels + c, cell);
+                }
     }
 
-    for (std::int32_t k = 1; k <= samples; ++k) {
+    for (std::int32_t k = 1; k <= layout.Samples; ++k) {
         TMivoXMSample& s = *Module.FInstruments[static_cast<std::size_t>(k)]->FSamples[0];
         if (s.FLength < 2)
             continue;

@@ -10,9 +10,6 @@ namespace mivoxm {
 class TMivoXMModule;
 struct TReadCursor;
 
-// Channel count a MOD format tag gives: 0 when the file has no tag (15-sample form);
-// negative for a tag that names an impossible count, which the reader refuses.
-std::int32_t ModChannelsFromTag(const std::uint8_t Tag[4]);
 // The finetune, in 1/128 semitone, of a MOD finetune nibble 0..15: 0..7 up, 8..15 down, in
 // sixteenths of a semitone (8 is -128, 15 is -16).
 constexpr std::int32_t ModFinetuneOfNibble(std::int32_t Nibble) { return Nibble < 8 ? Nibble * 16 : (Nibble - 16) * 16; }

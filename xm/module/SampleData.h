@@ -3,8 +3,10 @@
 // across a forward loop's end) without tests.
 //
 //   FValues: [8 guard values][V values][8 guard values], FData = &FValues[8]
-//   frames -1..-4 copy frame 0; frames FLength..FLength+3 copy the last frame, or the
-//   frames from the loop start on for a forward loop that ends inside the sample.
+//   frames -1..-4 copy frame 0, or for a loop from frame 0 the frames that play before each
+//   return to it (the loop's end, or frames 1..4 mirrored for a ping-pong loop); frames
+//   FLength..FLength+3 copy the last frame, or the frames from the loop start on for a
+//   forward loop that ends inside the sample.
 #pragma once
 
 #include <cstdint>

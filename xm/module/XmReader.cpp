@@ -103,14 +103,17 @@ bool TXmReader::ReadPatterns()
             return Fail();
         const std::int32_t rows = FVersion >= 0x0103 ? Word(head + 5) : head[5] + 1;
         const std::int32_t packed = Word(head + headSize - 2);
+        // A file that ends inside its pattern data has lost part of its song, and nothing
+        // after the cut can be trusted: refused, as a cut pattern header is.
+        if (packed > C.Remaining())
+            return Fail();
         TMivoXMPattern& pattern = *M.FPatterns[static_cast<std::size_t>(p)];
         pattern.Clear();
         const std::int64_t end = C.Position + packed;
-        // Every cell takes at least one byte: the bytes the file holds describe at most this
-        // many rows, and only they get cells (the rest read as empty, as bytes past the file do).
-        const std::int64_t stored = std::min<std::int64_t>(packed, C.Remaining());
+        // Every cell takes at least one byte: the packed bytes describe at most this many
+        // rows, and only they get cells (the rest read as empty).
         const bool read = packed > 0 && rows > 0 && rows <= 256 && M.FChannelCount > 0;
-        const std::int64_t storedRows = read ? (stored + M.FChannelCount - 1) / M.FChannelCount : 0;
+        const std::int64_t storedRows = read ? (std::int64_t{packed} + M.FChannelCount - 1) / M.FChannelCount : 0;
         pattern.SetSize(rows, M.FChannelCount, static_cast<std::int32_t>(std::min<std::int64_t>(storedRows, rows)));
         for (std::int32_t row = 0; row < storedRows && row < rows; ++row)
             for (std::int32_t ch = 0; ch < M.FChannelCount; ++ch) {
