@@ -29,6 +29,59 @@ void ShowProgress(std::ostream& Out, std::int64_t Done, std::int64_t Total, doub
     Out << line << std::flush;
 }
 
+bool WritePpm(const std::string& Path, const std::vector<std::uint8_t>& BottomUpRgba, int Width, int Height)
+{
+    std::FILE* f = std::fopen(Path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", Width, Height);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(Width) * 3);
+    for (int y = Height - 1; y >= 0; --y) {
+        const std::uint8_t* p = BottomUpRgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) * 4;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(Width); ++x)
+            for (std::size_t k = 0; k < 3; ++k)
+                row[x * 3 + k] = p[x * 4 + k];
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+namespace {
+
+// The clock stepped to the time without drawing, then the one frame.
+int Still(TDataModule1& Show, const TCaptureOptions& Options, TOffscreenView& View, std::ostream& Out)
+{
+    TVirtualClock clock(44100);
+    Show.Prepare(Options.Seed);
+    Show.AsyncTimer1 = &clock;
+    Show.GLFullScreenViewer1 = nullptr;
+    Show.StartSoundtrack(true);
+    std::vector<std::int16_t> sound(static_cast<std::size_t>(clock.FramesPerStep()) * 2);
+    clock.OnSound = [&](std::int32_t Frames) {
+        if (MusicEngine)
+            MusicEngine->Render(sound.data(), Frames);
+    };
+    clock.OnTimer = [&] { Show.AsyncTimer1Timer(); };
+    clock.OnProgress = [&](double DeltaTime, double NewTime) { Show.GLCadencer1Progress(DeltaTime, NewTime); };
+    const auto steps = static_cast<std::int64_t>(std::llround(std::max(Options.Seconds, 0.0) * 100));
+    while (clock.Steps() < steps)
+        clock.Step();
+    const auto& pixels = View.Render(Show.GLScene1, *Show.GLCamera1, Show.BackgroundColor);
+    Show.StopSoundtrack();
+    if (!WritePpm(Options.Path, pixels, Show.ViewerWidth, Show.ViewerHeight)) {
+        Out << "zorvik: " << Options.Path << ": cannot be written\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int Capture(TDataModule1& Show, const TCaptureOptions& Options, std::ostream& Out)
@@ -37,12 +90,15 @@ int Capture(TDataModule1& Show, const TCaptureOptions& Options, std::ostream& Ou
         Out << "zorvik: --fps must be 25, 50 or 100\n";
         return 2;
     }
-    TOffscreenView view(Show.ViewerWidth, Show.ViewerHeight);
+    TOffscreenView view(Show.ViewerWidth, Show.ViewerHeight,
+                        Options.Shaders ? TRendererKind::Shaders : TRendererKind::FixedFunction);
     if (!view.Ok()) {
         Out << "zorvik: no offscreen drawing: " << view.Error() << "\n";
         return 1;
     }
     constexpr int kRate = 44100;
+    if (EndsWith(Options.Path, ".ppm"))
+        return Still(Show, Options, view, Out);
     TVideoWriter writer(Options.Path, Show.ViewerWidth, Show.ViewerHeight, Options.Fps, kRate, 2);
     if (!writer.Ok()) {
         Out << "zorvik: " << Options.Path << ": " << writer.Error() << "\n";

@@ -7,12 +7,14 @@
 // FInstrumentNumber of channels 0..3 without the engine's lock (they are atomic).
 #pragma once
 
+#include "demo/Random.h"
 #include "platform/app/PlatformInterfaces.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/BitmapFont.h"
 #include "platform/scene/SceneObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -21,6 +23,7 @@
 
 namespace mivoxm {
 class TMivoXM;
+class IWaveOut;
 }
 
 namespace zorvik::demo {
@@ -49,9 +52,20 @@ public:
     void Prepare(std::uint32_t Seed);
     void BuildCity();
     // Start-up steps 10 to 13 and step 17: the soundtrack, played by the engine's audio
-    // thread, or (Driven) rendered by whoever records the show.
+    // thread on the sound device, or (Driven) rendered by whoever records or hosts the show.
     void StartSoundtrack(bool Driven = false);
+    void StartSoundtrack(std::unique_ptr<mivoxm::IWaveOut> Output); // null: driven
     void StopSoundtrack();
+
+    // What the light bars and the beat read of channels 0..3: by default the engine's
+    // channels as they are now; a host that renders the music ahead of what is heard (the
+    // browser) answers the state stamped on the block being heard. nullopt: nothing yet.
+    struct TChannelView {
+        int Instrument = 0, Note = 0, Volume = 0;
+    };
+    std::function<std::optional<TChannelView>(int Channel)> HeardChannel;
+    // The engine's channel as it is now (what the desktop's light bars read), if any.
+    static std::optional<TChannelView> EngineChannel(int Channel);
 
     // Handlers.
     void GLCadencer1Progress(double deltaTime, double newTime);
@@ -104,7 +118,7 @@ public:
     IFullScreenViewer* GLFullScreenViewer1 = nullptr;
 
     std::mt19937 Random; // the show's uniform generator
-    int RandomBelow(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Random); } // 0..n-1
+    int RandomBelow(int n) { return UniformBelow(Random, n); } // 0..n-1
 
 private:
     const TResourceTable& FResources; // the program's own resources

@@ -112,14 +112,20 @@ void TDataModule1::ChaseCamera(double dt, double t)
     GLHUDText3->Position.Y = m / 1.4 + 320;
 }
 
+std::optional<TDataModule1::TChannelView> TDataModule1::EngineChannel(int Channel)
+{
+    const mivoxm::TMivoXMModule* module = MusicEngine ? MusicEngine->FModule.get() : nullptr;
+    const mivoxm::TMivoXMChannel* c = module ? module->FChannels[static_cast<std::size_t>(Channel)].get() : nullptr;
+    if (!c)
+        return std::nullopt;
+    return TChannelView{c->FInstrumentNumber.Get(), c->FNote.Get(), c->FVolume.Get()};
+}
+
 void TDataModule1::BeatAndBars(double dt, double t)
 {
-    mivoxm::TMivoXMModule* module = MusicEngine ? MusicEngine->FModule.get() : nullptr;
-    auto channel = [&](int i) -> const mivoxm::TMivoXMChannel* {
-        return module ? module->FChannels[static_cast<std::size_t>(i)].get() : nullptr;
-    };
+    auto channel = [&](int i) { return HeardChannel ? HeardChannel(i) : EngineChannel(i); };
 
-    if (channel(3) && channel(3)->FInstrumentNumber.Get() == 11) {
+    if (const auto beat = channel(3); beat && beat->Instrument == 11) {
         const int g = RandomBelow(255), b = RandomBelow(255), a = RandomBelow(255);
         GLMaterialLibrary1[3].FrontDiffuse = {0.5f, g / 255.0f, b / 255.0f, a / 255.0f};
         TColor& line = GLOutlineShader1.LineColor;
@@ -136,8 +142,8 @@ void TDataModule1::BeatAndBars(double dt, double t)
 
     TCylinder* bars[4] = {channel1, channel2, channel3, channel4};
     for (int k = 0; k < 4; ++k)
-        if (const auto* ch = channel(k); ch && ch->FNote.Get() != 0)
-            bars[k]->Height = ch->FVolume.Get() / 40.0;
+        if (const auto ch = channel(k); ch && ch->Note != 0)
+            bars[k]->Height = ch->Volume / 40.0;
     for (TCylinder* bar : bars)
         if (bar->Height > 0)
             bar->Height -= 4 * dt;

@@ -1,10 +1,8 @@
-// DataModuleCreate: start-up, the frame loop and shutdown; and the soundtrack's steps.
+// Start-up steps 1 to 8, and the soundtrack's steps, for every host of the show (the
+// desktop program, the recording, the browser page).
 #include "demo/DataModule1.h"
 
-#include "platform/audio/QueuedWaveOut.h"
 #include "xm/mixer/MivoXM.h"
-
-#include <chrono>
 
 namespace zorvik::demo {
 
@@ -26,16 +24,18 @@ void TDataModule1::Prepare(std::uint32_t Seed)
     FSteer = -10.0f;
 }
 
-void TDataModule1::StartSoundtrack(bool Driven)
+void TDataModule1::StartSoundtrack(std::unique_ptr<mivoxm::IWaveOut> Output)
 {
-    // Driven: no device and no audio thread; whoever records the show renders the music.
-    MusicEngine = std::make_unique<mivoxm::TMivoXM>(44100, 2048, true, Driven ? nullptr : CreateWaveOut()); // 10
+    // No output: no device and no audio thread; whoever records or hosts the show renders
+    // the music.
+    const bool driven = !Output;
+    MusicEngine = std::make_unique<mivoxm::TMivoXM>(44100, 2048, true, std::move(Output)); // 10
     MusicEngine->FInterpolation = mivoxm::kWindowedFIR;                                   // 11
     MusicEngine->FClipping = true;
     MusicEngine->FModule->FMasterVolume = 128;                                            // 12
     if (!MusicEngine->FModule->LoadFromResource(FResources, "monday", RT_RCDATA))         // 13
         return;
-    if (Driven)
+    if (driven)
         MusicEngine->Rewind();
     else
         MusicEngine->Play();
@@ -44,30 +44,6 @@ void TDataModule1::StartSoundtrack(bool Driven)
 void TDataModule1::StopSoundtrack()
 {
     MusicEngine.reset(); // stops the audio thread, closes the device, frees the module
-}
-
-bool TDataModule1::DataModuleCreate(IApplication& Application, IFullScreenViewer& Viewer, IAsyncTimer& Timer,
-                                    std::optional<std::uint32_t> Seed)
-{
-    AsyncTimer1 = &Timer;
-    GLFullScreenViewer1 = &Viewer;
-    Prepare(Seed ? *Seed
-                 : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() ^
-                                              std::chrono::system_clock::now().time_since_epoch().count()));
-    FKeyboardHook = Application.SetKeyboardHook(                                           // 9
-        [this](int Code, std::uintptr_t WParam, std::intptr_t LParam) { return KeyboardHookProc(Code, WParam, LParam); });
-    StartSoundtrack();                                                                     // 10 to 13
-    if (!Viewer.Activate()) {                                                              // 14
-        Application.ShowError("Unsupported video mode");
-        return false;
-    }
-    while (Viewer.Active()) {                                                              // 15
-        Application.ProcessMessages();
-        Application.Sleep(1);
-    }
-    Application.RemoveKeyboardHook(FKeyboardHook);                                         // 16
-    StopSoundtrack();                                                                      // 17
-    return true;                                                                           // 18
 }
 
 } // namespace zorvik::demo

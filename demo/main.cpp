@@ -25,13 +25,15 @@ int main(int argc, char** argv)
     options.add_flag("--window", windowed, "run in a 1024 x 768 window, the display mode untouched");
     options.add_option("--seed", seed, "the city, the car's start and every random colour from this number")
         ->type_name("N");
-    auto* file = options.add_option("--capture", capture.Path, "record to FILE (.mp4: H.264 + AAC, .mkv: H.264 + FLAC) "
-                                                               "instead of showing")
+    auto* file = options.add_option("--capture", capture.Path, "record to FILE (.mp4: H.264 + AAC, .mkv: H.264 + FLAC; "
+                                                               ".ppm: the one frame at --seconds) instead of showing")
                      ->type_name("FILE");
     options.add_option("--seconds", capture.Seconds, "the length of the recording")
         ->default_val(30.0)->check(CLI::Range(0.01, 86400.0))->needs(file);
     options.add_option("--fps", capture.Fps, "frames a second of the recording")
         ->default_val(50)->check(CLI::IsMember({25, 50, 100}))->needs(file);
+    options.add_flag("--shaders", capture.Shaders, "record with the browser's shader renderer (OpenGL ES 3.0)")
+        ->needs(file);
     CLI11_PARSE(options, argc, argv);
 
     if (!capture.Path.empty()) {

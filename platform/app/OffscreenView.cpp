@@ -1,5 +1,8 @@
 #include "platform/app/OffscreenView.h"
 
+#include "platform/render/GlesRenderer.h"
+#include "platform/render/Renderer.h"
+
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,15 +10,22 @@
 
 namespace zorvik {
 
-TOffscreenView::TOffscreenView(int Width, int Height) : FWidth(Width), FHeight(Height)
+TOffscreenView::TOffscreenView(int Width, int Height, TRendererKind Kind) : FWidth(Width), FHeight(Height)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         FError = SDL_GetError();
         return;
     }
+    SDL_GL_ResetAttributes();
+    if (Kind == TRendererKind::Shaders) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
     FWindow = SDL_CreateWindow("offscreen", 0, 0, Width, Height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     FContext = FWindow ? SDL_GL_CreateContext(FWindow) : nullptr;
+    SDL_GL_ResetAttributes();
     if (!FContext) {
         FError = SDL_GetError();
         return;
@@ -34,7 +44,16 @@ TOffscreenView::TOffscreenView(int Width, int Height) : FWidth(Width), FHeight(H
         FError = "the OpenGL driver has no framebuffer of that size";
         return;
     }
-    FRenderer = std::make_unique<TRenderer>();
+    if (Kind == TRendererKind::Shaders) {
+        auto shaders = std::make_unique<TGlesRenderer>();
+        if (!shaders->Error().empty()) {
+            FError = "the shaders did not build: " + shaders->Error();
+            return;
+        }
+        FRenderer = std::move(shaders);
+    } else {
+        FRenderer = std::make_unique<TRenderer>();
+    }
     FPixels.resize(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) * 4);
 }
 

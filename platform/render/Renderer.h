@@ -6,7 +6,7 @@
 // once; every state the renderer relies on is set where it is used.
 #pragma once
 
-#include "platform/scene/SceneObject.h"
+#include "platform/render/IRenderer.h"
 
 #include <array>
 #include <map>
@@ -14,17 +14,15 @@
 
 namespace zorvik {
 
-class TRenderer {
+class TRenderer final : public IRenderer {
 public:
     TRenderer(); // a GL context must be current
     TRenderer(const TRenderer&) = delete;
     TRenderer& operator=(const TRenderer&) = delete;
-    ~TRenderer();
+    ~TRenderer() override;
 
-    // Draws Scene from Camera into a viewport of ViewportW x ViewportH pixels; screen texts
-    // use the logical size (the viewer's 1024 x 768) stretched over it.
     void Render(const TScene& Scene, const TCamera& Camera, TColor Background, int ViewportW, int ViewportH,
-                int LogicalW, int LogicalH);
+                int LogicalW, int LogicalH) override;
 
 private:
     struct TContext;

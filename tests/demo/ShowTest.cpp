@@ -3,6 +3,8 @@
 #include "demo/DataModule1.h"
 #include "platform/app/Cadencer.h"
 #include "platform/app/DisplayMode.h"
+#include "platform/app/DisplayRateCadencer.h"
+#include "platform/app/HeardStamps.h"
 #include "platform/app/VirtualClock.h"
 #include "xm/mixer/MivoXM.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -519,4 +521,78 @@ TEST(DisplayMode, SwitchOnlyWhenNeededAndRestoreWhatWasSwitched)
         s.Leave(d);
         EXPECT_TRUE(d.Log.empty());
     }
+}
+
+// The show's draws are those of the desktop's library (the same cities for a seed as before),
+// computed without it so that the browser build draws them too.
+TEST(Random, UniformBelowDrawsAsTheDesktopLibraryDoes)
+{
+#if defined(__GLIBCXX__)
+    for (const int n : {1, 2, 5, 80, 255, 0xFFFFFF, 0x7FFFFFFF}) {
+        std::mt19937 ours(12345u + static_cast<unsigned>(n)), library(12345u + static_cast<unsigned>(n));
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ(demo::UniformBelow(ours, n), std::uniform_int_distribution<int>(0, n - 1)(library)) << n << " #" << i;
+    }
+#else
+    GTEST_SKIP() << "the desktop's library is libstdc++";
+#endif
+}
+
+TEST(Random, UniformBelowStaysInRangeAndCoversIt)
+{
+    std::mt19937 g(7);
+    std::vector<int> seen(5);
+    for (int i = 0; i < 5000; ++i) {
+        const int v = demo::UniformBelow(g, 5);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 5);
+        ++seen[static_cast<std::size_t>(v)];
+    }
+    for (int count : seen)
+        EXPECT_GT(count, 800);
+}
+
+// The browser's frame clock: frames come at the display's rate and each takes the steps the
+// real time has brought, at most 25; the time lost after that is let go.
+TEST(FrameClock, DisplayRateTakesTheStepsRealTimeBrought)
+{
+    TDisplayRateCadencer clock;
+    std::vector<double> times;
+    clock.OnProgress = [&](double dt, double t) {
+        EXPECT_DOUBLE_EQ(dt, 0.01);
+        times.push_back(t);
+    };
+    struct TCase {
+        double Now;
+        int Steps;
+    };
+    const TCase cases[] = {{10.0, 0},      // the first frame starts the clock
+                           {10.0167, 1},   // a 60 Hz frame: one step, 0.0067 s carried over
+                           {10.0334, 2},   // the carry makes two
+                           {10.04, 0},     // 0.0066 s since the last step: none
+                           {10.5, 25},     // a long gap: 25 steps, the rest let go
+                           {10.505, 0},
+                           {10.5101, 1}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(clock.Progress(c.Now), c.Steps) << c.Now;
+    ASSERT_EQ(times.size(), 29u);
+    EXPECT_NEAR(times.back(), 0.29, 1e-9);
+    EXPECT_NEAR(clock.CurrentTime(), 0.29, 1e-9);
+}
+
+// The light bars follow the block being heard, not the one rendered ahead.
+TEST(HeardStamps, TheStampOfTheLastBlockHeard)
+{
+    THeardStamps<int> stamps;
+    EXPECT_FALSE(stamps.Heard(0));
+    for (int block = 1; block <= 5; ++block)
+        stamps.Stamp(441 * block, block);
+    EXPECT_FALSE(stamps.Heard(440)) << "nothing wholly heard yet";
+    EXPECT_EQ(stamps.Heard(441), 1);
+    EXPECT_EQ(stamps.Heard(900), 2);
+    EXPECT_EQ(stamps.Heard(441 * 4), 4);
+    EXPECT_EQ(stamps.Size(), 2u) << "older stamps dropped";
+    EXPECT_EQ(stamps.Heard(100000), 5) << "the last one stays when the rendering falls behind";
+    stamps.Clear();
+    EXPECT_FALSE(stamps.Heard(100000));
 }

@@ -1,11 +1,13 @@
 // Whole renders of a small module, pinned by checksums: any change of output shows here.
 // When a change of output is intended, the new checksums are printed by the failure.
+#include "tests/support/EngineAccess.h"
 #include "tests/support/ModuleBuilder.h"
 #include "xm/mixer/MivoXM.h"
 #include "xm/playback/MivoXMEffects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -74,6 +76,45 @@ testing_support::Bytes GoldenModule(bool Filter)
     return b.Build();
 }
 
+// Voices that end inside a block: one-shot samples at several pitches, cut short by new
+// notes, volume slides (ramps) and a stereo sample in a ping-pong loop beside them.
+testing_support::Bytes EndingVoicesModule()
+{
+    XmBuilder b;
+    b.Channels = 4;
+    b.Speed = 2;
+    b.Tempo = 150;
+    b.AddPattern(16);
+    testing_support::XmInstrument shot;
+    testing_support::XmSample saw;
+    for (int i = 0; i < 333; ++i)
+        saw.Values.push_back(static_cast<std::int16_t>((i * 397) % 65536 - 32768));
+    saw.Bits16 = true;
+    shot.Samples.push_back(saw);
+    b.Instruments.push_back(shot);
+    testing_support::XmInstrument pad;
+    testing_support::XmSample wave;
+    for (int i = 0; i < 90; ++i)
+        wave.Values.push_back(static_cast<std::int16_t>(i % 2 == 0 ? (i * 51) % 256 - 128 : 127 - (i * 13) % 256));
+    wave.Stereo = true;
+    wave.LoopType = 2;
+    wave.LoopStart = 10;
+    wave.LoopLength = 70;
+    pad.Samples.push_back(wave);
+    b.Instruments.push_back(pad);
+    const int notes[] = {49, 61, 73, 37, 85, 25, 56, 68};
+    for (int row = 0; row < 16; ++row) {
+        b.Cell(0, row, 0) = {notes[row % 8], 1, 0, 0, 0};
+        if (row % 3 == 0)
+            b.Cell(0, row, 1) = {notes[(row + 3) % 8], 1, 0, fx::VolumeSlide, 0x0F};
+        if (row % 5 == 0)
+            b.Cell(0, row, 2) = {notes[(row + 5) % 8] + 12, 1, 0x40, fx::VolumeSlide, 0x40};
+        if (row % 8 == 0)
+            b.Cell(0, row, 3) = {notes[row / 8], 2, 0, fx::VolumeSlide, 0x02};
+    }
+    return b.Build();
+}
+
 std::uint64_t RenderChecksum(bool Filter, std::uint8_t Interpolation, bool Stereo)
 {
     TMivoXM engine(44100, 1000, Stereo);
@@ -111,4 +152,38 @@ TEST(GoldenRender, Checksums)
         EXPECT_EQ(got, c.Expected) << "    {" << (c.Filter ? "true" : "false") << ", " << int{c.Interpolation} << ", "
                                    << (c.Stereo ? "true" : "false") << ", " << got << "ull},";
     }
+}
+
+// The AVX2 voice mixers and frame path render byte for byte what the portable ones render,
+// for every interpolation, with loops of both kinds, ramps, the filter and voices ending
+// inside blocks; blocks of an odd length end inside the vector passes.
+TEST(GoldenRender, VectorPathsRenderThePortableBytes)
+{
+    if (!SimdMixersUsable())
+        GTEST_SKIP() << "this processor has no AVX2";
+    const testing_support::Bytes modules[] = {GoldenModule(false), GoldenModule(true), EndingVoicesModule()};
+    for (const testing_support::Bytes& module : modules)
+        for (std::uint8_t interpolation = 0; interpolation < 4; ++interpolation)
+            for (const bool stereo : {false, true})
+                for (const bool clipping : {true, false}) {
+                    std::vector<std::int16_t> rendered[2];
+                    for (int simd = 0; simd < 2; ++simd) {
+                        TMivoXM engine(44100, 777, stereo);
+                        TMivoXMTestAccess::UseMixers(engine, simd ? SimdMixers : PortableMixers);
+                        engine.FInterpolation = interpolation;
+                        engine.FClipping = clipping;
+                        ASSERT_TRUE(engine.FModule->LoadFromMemory(module));
+                        engine.Rewind();
+                        std::vector<std::int16_t> block(static_cast<std::size_t>(777 * engine.FOutputChannels));
+                        for (int b = 0; b < 80; ++b) {
+                            engine.FillBuffer(block.data());
+                            rendered[simd].insert(rendered[simd].end(), block.begin(), block.end());
+                        }
+                    }
+                    const std::string what = "module " + std::to_string(&module - modules) + " interpolation " +
+                                             std::to_string(interpolation) + (stereo ? " stereo" : " mono") +
+                                             (clipping ? " clipping" : " wrapping");
+                    EXPECT_TRUE(std::any_of(rendered[0].begin(), rendered[0].end(), [](std::int16_t v) { return v != 0; })) << what;
+                    EXPECT_TRUE(rendered[0] == rendered[1]) << what;
+                }
 }

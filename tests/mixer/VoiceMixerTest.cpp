@@ -1,5 +1,6 @@
 #include "tests/mixer/ReferenceMixer.h"
 #include "tests/support/Song.h"
+#include "xm/mixer/InterpolationFormulas.h"
 #include "xm/mixer/MivoXM.h"
 
 #include <gtest/gtest.h>
@@ -42,24 +43,65 @@ TEST(InterpolationTables, TellingRows)
         EXPECT_NEAR(fir.Row(4095)[k], fir.Row(0)[k - 1], 16); // one 4096th of a frame apart
 }
 
+TEST(InterpolationTables, CompiledInAsTheFormulasGiveThem)
+{
+    const TMivoXMCubicSpline cubic;
+    for (int r = 0; r < TMivoXMCubicSpline::kRows; ++r)
+        for (int k = 0; k < TMivoXMCubicSpline::kTaps; ++k)
+            ASSERT_EQ(cubic.Row(r)[k], formulas::CubicSpline(r, k)) << "cubic row " << r << " tap " << k;
+    const TMivoXMWindowedFIR fir;
+    for (int r = 0; r < TMivoXMWindowedFIR::kRows; ++r)
+        for (int k = 0; k < TMivoXMWindowedFIR::kTaps; ++k)
+            ASSERT_EQ(fir.Row(r)[k], formulas::WindowedFIR(r, k)) << "FIR row " << r << " tap " << k;
+}
+
+namespace {
+
+// A sample's values: random over the whole 16-bit range, or alternating between its ends
+// (the largest differences and sums every interpolation can meet).
+std::vector<std::int32_t> TestValues(bool Extremes)
+{
+    std::mt19937 random(7);
+    std::vector<std::int32_t> values(1200);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = Extremes ? (i / 2 % 2 == 0 ? 32767 : -32768) : static_cast<std::int32_t>(random() % 65536) - 32768;
+    return values;
+}
+
+// One stretch a routine mixes: where it starts, its step and how many frames.
+struct TStretch {
+    std::int64_t Position, Step;
+    std::int32_t Count;
+    bool Extremes;
+};
+constexpr TStretch kStretches[] = {
+    {10 * kOneFrame + 0x12345678, kOneFrame * 3 / 7 + 12345, 101, false},   // slow, an odd count: whole and partial passes
+    {150 * kOneFrame + 0x9abcdef0, -(kOneFrame * 5 / 9 + 777), 64, false}, // backward (a ping-pong loop's way back)
+    {3 * kOneFrame + 0x40000000, kOneFrame * 27 / 10 + 1, 37, true},        // faster than the sample, extreme values
+    {-kOneFrame / 3, kOneFrame / 7, 5, true},                               // from before frame 0, fewer than eight frames
+    {20 * kOneFrame, kOneFrame, 1, false},                                  // a single frame
+};
+
+} // namespace
+
+// Every routine of both sets against the plain reference mixer, for every kind of voice and
+// stretches that start, step and end in every way the mixer uses them.
 TEST(VoiceMixers, EveryRoutineMatchesTheReference)
 {
     TMivoXMCubicSpline cubic;
     TMivoXMWindowedFIR fir;
-    std::mt19937 random(7);
     testing_support::Song song(1);
-    std::vector<std::int32_t> values(400);
-    for (auto& v : values)
-        v = static_cast<std::int32_t>(random() % 65536) - 32768;
     std::vector<const TMixerTables*> sets{&PortableMixers};
     if (SimdMixersUsable())
         sets.push_back(&SimdMixers);
+    for (const TStretch& stretch : kStretches)
     for (const TMixerTables* set : sets)
     for (int kind = 0; kind < voice::kKinds; ++kind)
         for (int layout = 0; layout < 2; ++layout)
             for (int ramp = 0; ramp < 2; ++ramp)
                 for (int filter = 0; filter < 3; ++filter)
                     for (int output = 0; output < 3; ++output) {
+                        const std::vector<std::int32_t> values = TestValues(stretch.Extremes);
                         TMivoXMSample sample;
                         sample.FChannels = layout + 1;
                         SetDataLength(sample, static_cast<std::int32_t>(values.size()));
@@ -68,8 +110,8 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
                         PrepareEnds(sample);
                         TMivoXMChannel& a = song.Ch(0);
                         a.FSample = &sample;
-                        a.FPosition = 10 * kOneFrame + 0x12345678;
-                        a.FStep = kOneFrame * 3 / 7 + 12345;
+                        a.FPosition = stretch.Position;
+                        a.FStep = stretch.Step;
                         a.FRampVolumeLeft = 1000 * 4096;
                         a.FRampVolumeRight = 300 * 4096;
                         a.FRampStepLeft = 4096 * 3;
@@ -89,15 +131,16 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
 
                         const std::int32_t* table = kind == 2 ? cubic.Rows() : kind == 3 ? fir.Rows() : nullptr;
                         const int width = output == 0 ? 1 : 2;
-                        std::vector<std::int32_t> fast(101 * width, 3), slow(101 * width, 3); // odd: pairs and a single frame
+                        std::vector<std::int32_t> fast(static_cast<std::size_t>(stretch.Count * width), 3), slow(fast);
                         const TMixRoutine routine =
                             output == 0 ? set->Mono[static_cast<std::size_t>(kind * 12 + layout * 6 + ramp * 3 + filter)]
                                         : set->Stereo[static_cast<std::size_t>(kind * 24 + layout * 12 + ramp * 6 + filter * 2 + (output - 1))];
-                        routine(fast.data(), 101, a, table);
-                        testing_support::ReferenceMix(slow.data(), 101, b, {kind, layout, ramp, filter, output}, table);
+                        routine(fast.data(), stretch.Count, a, table);
+                        testing_support::ReferenceMix(slow.data(), stretch.Count, b, {kind, layout, ramp, filter, output}, table);
  const std::string what = std::string(set == &SimdMixers ? "simd " : "") + "kind " + std::to_string(kind) + " layout " + std::to_string(layout) +
                                                  " ramp " + std::to_string(ramp) + " filter " + std::to_string(filter) +
-                                                 " output " + std::to_string(output);
+                                                 " output " + std::to_string(output) +
+                                                 " stretch " + std::to_string(&stretch - kStretches);
                         EXPECT_EQ(fast, slow) << what;
                         EXPECT_EQ(a.FPosition, b.FPosition) << what;
                         EXPECT_EQ(a.FRampVolumeLeft, b.FRampVolumeLeft) << what;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "xm/mixer/MivoXM.h"
+#include "xm/mixer/VoiceMixer.h"
 
 namespace mivoxm {
 
@@ -15,6 +16,8 @@ struct TMivoXMTestAccess {
     {
         Engine.MixChannel(Channel, Offset, Count);
     }
+    // The voice mixers (and with them the frame path) the engine renders with.
+    static void UseMixers(TMivoXM& Engine, const TMixerTables& Mixers) { Engine.FMixers = &Mixers; }
     static void ApplyDeclick(TMivoXM& Engine, std::int32_t Offset, std::int32_t Count)
     {
         Engine.ApplyDeclick(Offset, Count);

@@ -1,6 +1,7 @@
 #include "tools/mivoxm/WavWriter.h"
 
 #include <array>
+#include <bit>
 
 namespace mivoxm::tool {
 namespace {
@@ -42,6 +43,11 @@ void TWavWriter::WriteHeader()
 
 void TWavWriter::Append(std::span<const std::int16_t> Samples)
 {
+    FDataBytes += Samples.size() * 2;
+    if constexpr (std::endian::native == std::endian::little) { // the file's order: the block as it is
+        FFile.write(reinterpret_cast<const char*>(Samples.data()), static_cast<std::streamsize>(Samples.size_bytes()));
+        return;
+    }
     FBytes.resize(Samples.size() * 2);
     for (std::size_t i = 0; i < Samples.size(); ++i) {
         const auto v = static_cast<std::uint16_t>(Samples[i]);
@@ -49,7 +55,6 @@ void TWavWriter::Append(std::span<const std::int16_t> Samples)
         FBytes[2 * i + 1] = static_cast<char>(v >> 8);
     }
     FFile.write(FBytes.data(), static_cast<std::streamsize>(FBytes.size()));
-    FDataBytes += Samples.size() * 2;
 }
 
 bool TWavWriter::Finish()

@@ -1,6 +1,6 @@
 // The page: loads a module into the WebAssembly engine, renders it on this thread a little
 // ahead of what is heard, and hands the blocks to the audio thread (an AudioWorklet, or a
-// ScriptProcessorNode where there is none). Every block is stamped with the position and
+// ScriptProcessorNode where there is none: audio-out.js, shared with the show's page). Every block is stamped with the position and
 // the channels' levels at its first frame; the audio side reports the frames it has played,
 // and the page shows the stamp of the block being heard, not of the one being rendered.
 'use strict';
@@ -24,7 +24,15 @@
   const stateAt = m._malloc(24);  // mivoxm_channel_state: six ints
   const positionAt = m._malloc(8);
   let player = 0, channels = 0, stamps = [], ended = false, endFrame = Infinity, pumping = 0;
-  let ctx = null, post = null, clearOutput = null;
+  // The audio side, shared with the show's page: opened on the first play.
+  const output = new MivoXMAudioOut({
+    rate: RATE,
+    onHeard: (played, missing) => {
+      page.played = played;
+      page.missing = missing;
+      page.reports = output.reports;
+    },
+  });
 
   function say(text, error = false) {
     $('status').textContent = text;
@@ -38,58 +46,17 @@
     for (const id of ['play', 'pause', 'stop', 'seek']) $(id).disabled = !on;
   }
 
-  // The audio side, made on the first play (browsers start sound only after a gesture).
   async function audio() {
-    if (ctx) return;
-    try {
-      ctx = new AudioContext({ sampleRate: RATE });
-    } catch {
-      ctx = new AudioContext(); // the device's own rate: the browser resamples
-    }
-    const heard = (played, missing) => {
-      page.played = played;
-      page.missing = missing;
-      page.reports++;
-    };
-    if (ctx.audioWorklet && window.AudioWorkletNode) {
-      await ctx.audioWorklet.addModule('worklet.js');
-      const node = new AudioWorkletNode(ctx, 'mivoxm-output', { numberOfInputs: 0, outputChannelCount: [2] });
-      node.port.onmessage = (e) => heard(e.data.played, e.data.missing);
-      post = (block) => node.port.postMessage(block, [block.left.buffer, block.right.buffer]);
-      clearOutput = () => node.port.postMessage({ clear: true });
-      node.connect(ctx.destination);
-      page.audioPath = 'AudioWorklet, fed from the page through its message port';
-    } else {
-      const queue = [];
-      let offset = 0, played = 0, missing = 0;
-      const node = ctx.createScriptProcessor(2048, 0, 2);
-      node.onaudioprocess = (e) => {
-        const left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-        let i = 0;
-        while (i < left.length && queue.length) {
-          const b = queue[0], n = Math.min(left.length - i, b.left.length - offset);
-          left.set(b.left.subarray(offset, offset + n), i);
-          right.set(b.right.subarray(offset, offset + n), i);
-          i += n; offset += n; played += n;
-          if (offset === b.left.length) { queue.shift(); offset = 0; }
-        }
-        if (i < left.length && played > 0) missing += left.length - i;
-        left.fill(0, i);
-        right.fill(0, i);
-        heard(played, missing);
-      };
-      post = (block) => queue.push(block);
-      clearOutput = () => { queue.length = 0; offset = 0; played = missing = 0; };
-      node.connect(ctx.destination);
-      page.audioPath = 'ScriptProcessorNode (no AudioWorklet here)';
-    }
+    await output.open();
+    page.audioPath = output.path;
     $('path').textContent = page.audioPath;
   }
 
   // Renders until AHEAD frames wait to be heard, stamping every block.
   function pump() {
     const h16 = () => new Int16Array(m.HEAPU8.buffer); // the heap may grow while rendering
-    while (player && !ended && page.rendered - page.played < AHEAD) {
+    if (!player || ended) return;
+    const going = output.fill(AHEAD, BLOCK, (frames) => {
       m._mivoxm_get_position(player, positionAt, positionAt + 4);
       const at = positionAt >> 2;
       const levels = [];
@@ -97,22 +64,14 @@
         m._mivoxm_get_channel_state(player, c, stateAt);
         levels.push(m.HEAP32[(stateAt >> 2) + 3]);
       }
-      stamps.push({ start: page.rendered, order: m.HEAP32[at], row: m.HEAP32[at + 1], levels });
-      const n = m._mivoxm_render_s16(player, out, BLOCK);
-      if (n > 0) {
-        const samples = h16().subarray(out >> 1, (out >> 1) + n * 2);
-        const left = new Float32Array(n), right = new Float32Array(n);
-        for (let i = 0; i < n; i++) {
-          left[i] = samples[2 * i] / 32768;
-          right[i] = samples[2 * i + 1] / 32768;
-        }
-        post({ left, right });
-        page.rendered += n;
-      }
-      if (n < BLOCK) {
-        ended = true;
-        endFrame = page.rendered;
-      }
+      stamps.push({ start: output.rendered, order: m.HEAP32[at], row: m.HEAP32[at + 1], levels });
+      const n = m._mivoxm_render_s16(player, out, frames);
+      return h16().subarray(out >> 1, (out >> 1) + Math.max(n, 0) * 2);
+    });
+    page.rendered = output.rendered;
+    if (!going) {
+      ended = true;
+      endFrame = output.rendered;
     }
   }
 
@@ -136,7 +95,7 @@
   }
 
   function restartOutput() {
-    if (clearOutput) clearOutput();
+    output.clear();
     page.rendered = page.played = page.missing = 0;
     stamps = [];
     ended = false;
@@ -146,19 +105,19 @@
   async function play() {
     if (!player) return;
     await audio();
-    await ctx.resume();
+    await output.ctx.resume();
     page.state = 'playing';
     if (!pumping) pumping = setInterval(pump, 20);
     pump();
   }
   async function pause() {
-    if (!ctx || page.state !== 'playing') return;
+    if (!output.ctx || page.state !== 'playing') return;
     page.state = 'paused';
-    await ctx.suspend();
+    await output.ctx.suspend();
   }
   function stop() {
     if (!player) return;
-    if (ctx) ctx.suspend();
+    if (output.ctx) output.ctx.suspend();
     clearInterval(pumping);
     pumping = 0;
     m._mivoxm_rewind(player);

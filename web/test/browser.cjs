@@ -3,13 +3,10 @@
 // the position shown advances), refuses a file that is no module with its message, shows
 // no error on the console, and a screenshot holds its parts.
 //   node --experimental-websocket browser.cjs URL SCREENSHOT.png
-const { spawn } = require('child_process');
 const fs = require('fs');
-const os = require('os');
-const path = require('path');
+const { launch, sleep } = require('./cdp.cjs');
 
 const [url, shot] = process.argv.slice(2);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -17,54 +14,10 @@ function check(ok, what) {
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
-  const port = 9300 + Math.floor(Math.random() * 500);
-  const chromium = spawn('chromium', [
-    '--headless=new', '--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
-    `--remote-debugging-port=${port}`, '--remote-debugging-address=127.0.0.1', '--window-size=900,1000', 'about:blank',
-  ], { stdio: 'ignore', detached: true });
+  const browser = await launch({ width: 900, height: 1000 });
+  const { send, evaluate } = browser;
+  const consoleErrors = browser.errors;
   try {
-    let target = null;
-    for (let k = 0; k < 100 && !target; k++) {
-      await sleep(100);
-      try {
-        const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-        target = list.find((t) => t.type === 'page');
-      } catch {}
-    }
-    if (!target) throw new Error('Chromium did not start');
-    const ws = new WebSocket(target.webSocketDebuggerUrl);
-    await new Promise((r, j) => { ws.onopen = r; ws.onerror = j; });
-    let id = 0;
-    const waiting = new Map();
-    const consoleErrors = [];
-    ws.onmessage = (e) => {
-      const msg = JSON.parse(e.data);
-      if (msg.id && waiting.has(msg.id)) {
-        waiting.get(msg.id)(msg);
-        waiting.delete(msg.id);
-      } else if (msg.method === 'Runtime.exceptionThrown') {
-        consoleErrors.push(msg.params.exceptionDetails.text);
-      } else if (msg.method === 'Runtime.consoleAPICalled' && msg.params.type === 'error') {
-        consoleErrors.push(msg.params.args.map((a) => a.value).join(' '));
-      } else if (msg.method === 'Log.entryAdded' && msg.params.entry.level === 'error') {
-        consoleErrors.push(msg.params.entry.text);
-      }
-    };
-    const send = (method, params = {}) => new Promise((r) => {
-      waiting.set(++id, r);
-      ws.send(JSON.stringify({ id, method, params }));
-    });
-    const evaluate = async (expression) => {
-      const r = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
-      if (r.result.exceptionDetails) throw new Error(`${expression}: ${r.result.exceptionDetails.text}`);
-      return r.result.result.value;
-    };
-    await send('Runtime.enable');
-    await send('Log.enable');
-    await send('Page.enable');
     await send('Page.navigate', { url });
     for (let k = 0; k < 100; k++) {
       await sleep(100);
@@ -73,7 +26,12 @@ async function main() {
     check((await evaluate('window.mivoxmPage.state')) === 'ready', 'the page starts');
 
     await evaluate("document.getElementById('example').click()");
-    await sleep(1000);
+    // Until the audio side has reported (opening it takes a while on a busy machine).
+    for (let k = 0; k < 200; k++) {
+      if (await evaluate("mivoxmPage.state === 'playing' && mivoxmPage.reports > 0 && !!mivoxmPage.heard")) break;
+      await sleep(50);
+    }
+    await sleep(500);
     const first = await evaluate(`({ time: window.mivoxmPage && performance.now(), played: mivoxmPage.played,
       reports: mivoxmPage.reports, heard: mivoxmPage.heard, state: mivoxmPage.state, path: mivoxmPage.audioPath })`);
     await sleep(3000);
@@ -113,17 +71,8 @@ async function main() {
     check(/not-a-song\.xm.*cannot be played: not a MOD, XM, S3M or IT module/.test(refused.status), `with its message (${refused.status})`);
     const pageErrors = await evaluate('mivoxmPage.errors');
     check(consoleErrors.length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(consoleErrors.concat(pageErrors))}`);
-    ws.close();
   } finally {
-    const exited = new Promise((r) => chromium.on('exit', r));
-    try {
-      process.kill(-chromium.pid); // the browser and its helper processes
-    } catch {}
-    await Promise.race([exited, sleep(5000)]);
-    await sleep(300);
-    try {
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
-    } catch {}
+    await browser.close();
   }
   process.exit(failures ? 1 : 0);
 }

@@ -2,6 +2,9 @@
 // the conversion to 16-bit samples.
 #include "xm/mixer/MivoXM.h"
 
+#include "xm/mixer/FramePathAvx2.h"
+#include "xm/mixer/VoiceMixer.h"
+
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -38,14 +41,16 @@ void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    if constexpr (Clip) {
-        // Eight values at a time; packing with signed saturation is the clipping.
+    {
+        // Eight values at a time; packing with signed saturation is the clipping (without
+        // clipping, each quotient is first narrowed to its low 16 bits).
         const __m128i zero = _mm_setzero_si128();
         auto quotient = [](__m128i v) {
             constexpr int shift = std::countr_zero(static_cast<unsigned>(kUnitVolume)); // v / 2^shift
             static_assert(kUnitVolume == 1 << shift);
             const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(v, 31), 32 - shift); // 2^shift - 1 for negatives
-            return _mm_srai_epi32(_mm_add_epi32(v, bias), shift);
+            const __m128i q = _mm_srai_epi32(_mm_add_epi32(v, bias), shift);
+            return Clip ? q : _mm_srai_epi32(_mm_slli_epi32(q, 16), 16);
         };
         for (; i + 8 <= Count; i += 8) {
             auto* in = reinterpret_cast<__m128i*>(Mix + i);
@@ -86,6 +91,15 @@ void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
         done += MixBlock(done, FTickRemaining);
     }
     const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
+#if MIVOXM_HAVE_AVX2
+    if (FMixers == &SimdMixers) {
+        if (FClipping)
+            frames::ConvertAndClearAvx2<true>(FMixBuffer.data(), Buffer, samples);
+        else
+            frames::ConvertAndClearAvx2<false>(FMixBuffer.data(), Buffer, samples);
+        return;
+    }
+#endif
     if (FClipping)
         ConvertAndClear<true>(FMixBuffer.data(), Buffer, samples);
     else
@@ -144,6 +158,10 @@ void TMivoXM::DeclickRun(std::int32_t Offset, std::int32_t Count)
     // While an offset still shrinks (its magnitude at least d), frame by frame; once both
     // have come to rest, they stay as they are and are simply added.
     std::int32_t i = 0;
+#if MIVOXM_HAVE_AVX2
+    if (FMixers == &SimdMixers && step == 2 && std::has_single_bit(static_cast<unsigned>(d)))
+        i = frames::DecayOffsetsAvx2(out, Count, std::countr_zero(static_cast<unsigned>(d)), left, right);
+#endif
     for (; i < Count && (left <= -d || left >= d || (step == 2 && (right <= -d || right >= d))); ++i) {
         out[i * step] = WrapAdd(out[i * step], left);
         left -= left / d;
@@ -152,6 +170,12 @@ void TMivoXM::DeclickRun(std::int32_t Offset, std::int32_t Count)
             right -= right / d;
         }
     }
+#if MIVOXM_HAVE_AVX2
+    if (FMixers == &SimdMixers) {
+        frames::AddRestingOffsetsAvx2(out + static_cast<std::ptrdiff_t>(i) * step, Count - i, step, left, right);
+        i = Count;
+    }
+#endif
     if (step == 2) {
         for (; i < Count; ++i) {
             out[i * 2] = WrapAdd(out[i * 2], left);

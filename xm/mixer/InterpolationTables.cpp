@@ -1,37 +1,16 @@
 #include "xm/mixer/InterpolationTables.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace mivoxm {
+namespace {
 
-TMivoXMCubicSpline::TMivoXMCubicSpline()
-{
-    for (int i = 0; i < kRows; ++i) {
-        const double t = i / 1024.0;
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        const double c[kTaps] = {-0.5 * t3 + t2 - 0.5 * t, 1.5 * t3 - 2.5 * t2 + 1.0, -1.5 * t3 + 2.0 * t2 + 0.5 * t,
-                                 0.5 * t3 - 0.5 * t2};
-        for (int k = 0; k < kTaps; ++k)
-            FTable[static_cast<std::size_t>(i * kTaps + k)] = static_cast<std::int32_t>(std::lround(c[k] * kCubicScale));
-    }
-}
+#include "InterpolationRows.inc" // kCubicSplineRows, kWindowedFIRRows (see InterpolationTablesGenerator.cpp)
 
-TMivoXMWindowedFIR::TMivoXMWindowedFIR()
-{
-    constexpr double pi = std::numbers::pi;
-    for (int i = 0; i < kRows; ++i) {
-        const double r = i / 4096.0 - 0.5;
-        for (int j = 0; j < kTaps; ++j) {
-            const double x = j - r;
-            const double c = x - 4.0;
-            double w = 1.0;
-            if (std::fabs(c) >= 1e-12)
-                w = std::sin(pi * c) / (pi * c) * (0.42 - 0.5 * std::cos(pi * x / 4.0) + 0.08 * std::cos(pi * x / 2.0));
-            FTable[static_cast<std::size_t>(i * kTaps + j)] = static_cast<std::int32_t>(std::lround(w * kFirScale));
-        }
-    }
-}
+static_assert(kCubicSplineRows.size() == TMivoXMCubicSpline::kRows * TMivoXMCubicSpline::kTaps);
+static_assert(kWindowedFIRRows.size() == TMivoXMWindowedFIR::kRows * TMivoXMWindowedFIR::kTaps);
+
+} // namespace
+
+const std::int32_t* TMivoXMCubicSpline::Rows() const { return kCubicSplineRows.data(); }
+const std::int32_t* TMivoXMWindowedFIR::Rows() const { return kWindowedFIRRows.data(); }
 
 } // namespace mivoxm

@@ -1,5 +1,6 @@
 // Coefficient tables that let the voice mixers interpolate with integer arithmetic only.
-// Built once when the engine is created; read-only afterwards.
+// Computed at build time (InterpolationFormulas.h, InterpolationTablesGenerator.cpp) and
+// compiled in: an object of these classes costs nothing to make.
 #pragma once
 
 #include "xm/module/MivoXMTypes.h"
@@ -15,13 +16,10 @@ public:
     static constexpr int kRows = 1024;
     static constexpr int kTaps = 4;
     static constexpr int kRowShift = 22; // row = fraction >> 22
-    TMivoXMCubicSpline();
+    TMivoXMCubicSpline() = default;
     virtual ~TMivoXMCubicSpline() = default;
-    const std::int32_t* Rows() const { return FTable.data(); }
-    const std::int32_t* Row(int Index) const { return FTable.data() + Index * kTaps; }
-
-private:
-    std::array<std::int32_t, kRows * kTaps> FTable{};
+    const std::int32_t* Rows() const;
+    const std::int32_t* Row(int Index) const { return Rows() + Index * kTaps; }
 };
 
 // Eight-point Blackman-windowed sinc: 4096 rows weighing frames I-3..I+4, scaled by 32768,
@@ -31,13 +29,10 @@ public:
     static constexpr int kRows = 4096;
     static constexpr int kTaps = 8;
     static constexpr int kRowShift = 20; // row = fraction >> 20
-    TMivoXMWindowedFIR();
+    TMivoXMWindowedFIR() = default;
     virtual ~TMivoXMWindowedFIR() = default;
-    const std::int32_t* Rows() const { return FTable.data(); }
-    const std::int32_t* Row(int Index) const { return FTable.data() + Index * kTaps; }
-
-private:
-    std::array<std::int32_t, kRows * kTaps> FTable{};
+    const std::int32_t* Rows() const;
+    const std::int32_t* Row(int Index) const { return Rows() + Index * kTaps; }
 };
 
 } // namespace mivoxm

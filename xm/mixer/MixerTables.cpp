@@ -1,6 +1,8 @@
 // The tables of voice-mixing routines, generated from the template in table order.
 #include "xm/mixer/VoiceMixer.h"
 #include "xm/mixer/VoiceMixerAvx2.h"
+#include "xm/mixer/VoiceMixerAvx2Eight.h"
+#include "xm/mixer/VoiceMixerWasm.h"
 
 #include <utility>
 
@@ -11,8 +13,14 @@ template <int Kind, int Layout, int Ramp, int Filter, int Output, bool Simd>
 constexpr TMixRoutine Routine()
 {
 #if MIVOXM_HAVE_AVX2
-    if constexpr (Simd && Kind == 3 && Layout == 0)
+    if constexpr (Simd && Kind == 3 && Layout == 0 && Filter != 0)
         return &voice::MixFirAvx2<Ramp, Filter, Output>;
+    if constexpr (Simd && Filter == 0)
+        return &voice::MixEightAvx2<Kind, Layout, Ramp, Output>;
+#endif
+#if MIVOXM_HAVE_WASM_SIMD
+    if constexpr (Simd && Kind == 3 && Layout == 0)
+        return &voice::MixFirWasm<Ramp, Filter, Output>;
 #endif
     return &voice::Mix<Kind, Layout, Ramp, Filter, Output>;
 }
@@ -48,6 +56,8 @@ bool SimdMixersUsable()
 {
 #if MIVOXM_HAVE_AVX2
     return __builtin_cpu_supports("avx2");
+#elif MIVOXM_HAVE_WASM_SIMD
+    return true; // a module built with SIMD runs only where the engine has it
 #else
     return false;
 #endif

@@ -139,14 +139,18 @@ void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::i
 // StereoMixers[Kind * 24 + Layout * 12 + Ramp * 6 + Filter * 2 + Distinct]
 // Kinds 0..3 are the four interpolations; kind 4 serves windowed-FIR voices at step 1.0.
 //
-// Two sets compute the same values: the portable one, and one whose windowed-FIR routines
-// for mono samples use AVX2 on processors that have it (ActiveMixers picks once).
+// Two sets compute the same values: the portable one, and the vector one (ActiveMixers picks
+// once). On x86-64 the vector set mixes every voice without the resonant filter eight frames
+// a pass with AVX2 (VoiceMixerAvx2Eight.h; filtered windowed-FIR voices of mono samples in
+// VoiceMixerAvx2.h), and the engine's frame path follows it (FramePathAvx2.h); in a
+// WebAssembly build with SIMD its windowed-FIR routines for mono samples read with 128-bit
+// multiplies (VoiceMixerWasm.h).
 struct TMixerTables {
     std::array<TMixRoutine, voice::kMonoRoutines> Mono;
     std::array<TMixRoutine, voice::kStereoRoutines> Stereo;
 };
 extern const TMixerTables PortableMixers;
-extern const TMixerTables SimdMixers;  // equal to PortableMixers where AVX2 cannot be built
+extern const TMixerTables SimdMixers;  // equal to PortableMixers where neither can be built
 bool SimdMixersUsable();                // the processor runs SimdMixers
 const TMixerTables& ActiveMixers();
 
