@@ -1,9 +1,13 @@
 /*
  * MivoXM: a MOD, XM, S3M and IT module player as a C library.
  *
- * A player holds one module and renders it as 16-bit samples on request: the caller
- * decides when and how much, and sends the samples wherever it likes (a sound device's
- * callback, a file, a network stream).
+ * A player holds one module and renders it as 16-bit (or float) samples on request: the
+ * caller decides when and how much, and sends the samples wherever it likes (a sound
+ * device's callback, a file, a network stream).
+ *
+ * Words used below: a frame is one sample per output channel; a tick is the sequencer's
+ * step (speed ticks make a row, 2.5 / tempo seconds each); an order position is an entry of
+ * the song's order list, naming the pattern played there.
  *
  * Threads: a player is driven from one thread at a time. Calls on one player from two
  * threads at once must be serialised by the caller (a sound callback that renders while
@@ -13,7 +17,20 @@
  *
  * Errors: calls that can fail answer 0 or a negative MIVOXM_E_... code;
  * mivoxm_error_string gives its meaning. Bad arguments (a NULL player or buffer, a value
- * out of range) answer MIVOXM_E_INVALID_ARGUMENT and change nothing.
+ * out of range) answer MIVOXM_E_INVALID_ARGUMENT and change nothing. Every call on a
+ * player (but mivoxm_destroy and mivoxm_get_last_error) also records its outcome, which
+ * mivoxm_get_last_error answers: the way to tell why a render answered no frames, or why a
+ * call that answers a string answered NULL.
+ *
+ * Text: titles, names and messages are UTF-8, converted from the code page trackers
+ * wrote them in (the IBM PC's code page 437): 0x82 is "\xC3\xA9" (e acute), 0xB0 the light
+ * shade block U+2591; the control bytes 0x01..0x1F and 0x7F become the pictures the PC
+ * showed for them (0x01 U+263A, 0x1B U+2190, 0x7F U+2302), so no text carries a terminal
+ * control; in a message, line ends (CR LF, CR, LF) are "\n".
+ *
+ * Versions: 1.1 adds the calls after the 1.0 ones below and changes none of those. Its
+ * new structs carry their size first (set struct_size = sizeof the struct before the call),
+ * so that later versions can grow them without breaking programs built against this one.
  *
  *   mivoxm_player* p = mivoxm_create(44100, 2);
  *   if (p && mivoxm_load_file(p, "song.xm") == 0) {
@@ -43,7 +60,7 @@ extern "C" {
 #endif
 
 #define MIVOXM_VERSION_MAJOR 1
-#define MIVOXM_VERSION_MINOR 0
+#define MIVOXM_VERSION_MINOR 1
 #define MIVOXM_VERSION_PATCH 0
 
 /* Error codes: every failure is negative. */
@@ -64,7 +81,7 @@ typedef struct mivoxm_player mivoxm_player;
 
 /* The module's facts. Strings stay valid until the next load or the player's end. */
 typedef struct mivoxm_module_info {
-    const char* title;  /* "" when it has none */
+    const char* title;  /* UTF-8 (see Text above); "" when it has none */
     const char* format; /* "MOD", "XM", "S3M" or "IT" */
     int channels;
     int patterns;       /* patterns with rows */
@@ -84,7 +101,7 @@ typedef struct mivoxm_channel_state {
     int active;       /* 1 while a sample sounds */
 } mivoxm_channel_state;
 
-/* major * 10000 + minor * 100 + patch of the library in use. */
+/* major * 10000 + minor * 100 + patch of the library in use: 10100 for 1.1.0. */
 MIVOXM_API int mivoxm_version(void);
 MIVOXM_API const char* mivoxm_error_string(int code);
 
@@ -131,6 +148,117 @@ MIVOXM_API double mivoxm_get_duration(mivoxm_player* player);
 MIVOXM_API int mivoxm_get_module_info(const mivoxm_player* player, mivoxm_module_info* info);
 /* channel 0 .. channels - 1 of the module. */
 MIVOXM_API int mivoxm_get_channel_state(const mivoxm_player* player, int channel, mivoxm_channel_state* state);
+
+/* ---- Since 1.1 ------------------------------------------------------------------ */
+/* Threads, as for the 1.0 calls: a player is driven from one thread at a time, getters
+ * included (a level meter read on the main thread while a sound callback renders needs
+ * the caller's lock around both); mivoxm_probe takes no player and may run anywhere. None
+ * of these calls blocks, and none but mivoxm_create2 allocates. */
+
+/* mivoxm_create with a reason for failing: *error (when error is not NULL) becomes
+ * MIVOXM_OK, MIVOXM_E_INVALID_ARGUMENT for a rate or channel count out of range, or
+ * MIVOXM_E_NO_MEMORY. */
+MIVOXM_API mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error);
+
+/* The outcome of the last call on this player (MIVOXM_OK when it succeeded):
+ * MIVOXM_E_NO_MODULE after mivoxm_render_s16 answered 0 before any load,
+ * MIVOXM_E_NOT_A_MODULE after a failed load, ... MIVOXM_E_INVALID_ARGUMENT for NULL. */
+MIVOXM_API int mivoxm_get_last_error(const mivoxm_player* player);
+
+/* Formats mivoxm_probe answers. */
+#define MIVOXM_FORMAT_NONE 0
+#define MIVOXM_FORMAT_MOD 1
+#define MIVOXM_FORMAT_XM 2
+/* Whether `size` bytes are a module this library reads, and which format, from the checks
+ * a load makes on the headers; nothing is loaded, allocated or decoded, and no player is
+ * needed (any thread, any time). MIVOXM_FORMAT_NONE for other data (a load of it would
+ * answer MIVOXM_E_NOT_A_MODULE); MIVOXM_E_INVALID_ARGUMENT for data NULL with a size. A
+ * file damaged past its headers (cut inside its patterns) may still fail to load. */
+MIVOXM_API int mivoxm_probe(const void* data, size_t size);
+
+/* As mivoxm_render_s16, as floats: every value is the one the 16-bit path gives divided by
+ * 32768, taken BEFORE clipping. Where the 16-bit path would not clip, float * 32768 equals
+ * its sample exactly; where it would saturate (or wrap), the float goes beyond -1..1 as far
+ * as the mix does (mivoxm_set_clipping has no effect here). Gain, separation and channel
+ * settings apply as to the 16-bit path. */
+MIVOXM_API size_t mivoxm_render_float(mivoxm_player* player, float* out, size_t frames);
+
+/* The master gain in millibels (hundredths of a decibel), from MIVOXM_GAIN_MIN to
+ * MIVOXM_GAIN_MAX: 0 (the default) is the level 1.0 renders at, -600 about half the
+ * amplitude, +600 about twice. The level moves in steps of 1/128 of the default (about
+ * 0.07 dB near 0, coarser far below), and from about -4800 the output is silent. Kept
+ * across loads; takes effect from the next tick, ramped like any volume change. Computed
+ * in integers on the audio path. */
+#define MIVOXM_GAIN_MIN (-10000)
+#define MIVOXM_GAIN_MAX 600
+MIVOXM_API int mivoxm_set_gain_millibel(mivoxm_player* player, int millibel);
+
+/* Stereo separation in percent, 0..200: 100 (the default) plays the panning as the module
+ * has it (the output unchanged, byte for byte), 0 mono (left and right both the mean of the
+ * two, equal sample for sample), 50 halfway, 200 the difference between the sides doubled
+ * (louder at the sides; the 16-bit path clips what goes beyond). Applied to the final mix in
+ * integers from the next frame rendered; no effect on a mono player. Kept across loads. */
+MIVOXM_API int mivoxm_set_stereo_separation(mivoxm_player* player, int percent);
+
+/* The sequencer's speed (ticks a row) and tempo (beats a minute, up to 255; a tick lasts
+ * 2.5 / tempo seconds) after the frames rendered so far: for a display, or for a game
+ * that follows the beat (a row lasts speed * 2.5 / tempo seconds). */
+MIVOXM_API int mivoxm_get_speed_tempo(const mivoxm_player* player, int* speed, int* tempo);
+
+/* A channel's place in the mix, for a game that layers its music: mute 1 silences channel
+ * 0 .. channels - 1 (its notes still play, unheard), 0 lets it be heard again; volume
+ * 0..64 scales it (64, the default, as the song has it; 0 silent). Both take effect from the
+ * next tick, ramped like any volume change, and last until the next load (which starts
+ * with every channel unmuted at 64); rewinds and seeks keep them. They show in the channel
+ * state's final_volume. MIVOXM_E_NO_MODULE before a load. */
+MIVOXM_API int mivoxm_set_channel_mute(mivoxm_player* player, int channel, int mute);
+MIVOXM_API int mivoxm_set_channel_volume(mivoxm_player* player, int channel, int volume);
+
+/* The sound a channel made over the last block rendered (the last call's last 4096 frames
+ * or fewer): the peak of what its voice added to the output, in 16-bit units 0..32767 (a
+ * full-scale square wave alone at gain 0 reads about 32767 on its louder side), measured from
+ * the sample values the voice read (up to 64 of them in every stretch between volume
+ * changes) at the volumes it had, so interpolation and the filter can make the true peak a
+ * little different. 0 for a silent, muted or stopped channel. Measuring costs each render a
+ * little time, so a player measures from the first call of this on: that first call answers
+ * 0, later ones the block rendered last. A negative MIVOXM_E_... code for a bad player or
+ * channel. */
+MIVOXM_API int mivoxm_get_channel_level(const mivoxm_player* player, int channel);
+
+/* The song message (UTF-8, lines separated by "\n", "" for none). MOD and XM files keep
+ * their text in the sample and instrument names, and this is what players show as the
+ * message: a MOD's sample names, an XM's instrument names, one a line in their order,
+ * trailing blanks and trailing empty lines removed; an XM's own text block when it has
+ * one. Strings stay valid until the next load or the player's end; NULL (see
+ * mivoxm_get_last_error) before a load. */
+MIVOXM_API const char* mivoxm_get_message(const mivoxm_player* player);
+/* Instrument 1..255 (a MOD's instruments are its samples, with their names); "" for a slot
+ * the module does not fill. NULL for a bad player or number. */
+MIVOXM_API const char* mivoxm_get_instrument_name(const mivoxm_player* player, int instrument);
+/* The samples of instrument 1..255 (up to its last one; 1 for a MOD's), or a negative code. */
+MIVOXM_API int mivoxm_get_sample_count(const mivoxm_player* player, int instrument);
+/* Sample 0 .. count - 1 of an instrument; NULL outside. */
+MIVOXM_API const char* mivoxm_get_sample_name(const mivoxm_player* player, int instrument, int sample);
+
+/* Patterns for a display. The order list: the pattern number (0..255) at order position
+ * 0 .. song_length - 1. A pattern's rows (0 for a number the module does not use; patterns
+ * are numbered 0..255). A cell as stored: */
+typedef struct mivoxm_pattern_cell {
+    size_t struct_size; /* set to sizeof(mivoxm_pattern_cell) by the caller */
+    int note;           /* 0 none, 1..96 (C-0..B-7, 49 is C-4), 97 key off */
+    int instrument;     /* 0 none, 1..255 */
+    int volume;         /* the XM volume-column byte (0 none, 0x10..0x50 volume 0..64, then
+                           the volume-column effects); 0 in MODs */
+    int effect;         /* the XM effect number: 0..15 for 0..F, letters from 10 for A
+                           (16 G, 17 H, 20 K, ... 35 Z) */
+    int parameter;      /* 0..255 */
+} mivoxm_pattern_cell;
+MIVOXM_API int mivoxm_get_order(const mivoxm_player* player, int position);
+MIVOXM_API int mivoxm_get_pattern_rows(const mivoxm_player* player, int pattern);
+/* Row 0 .. rows - 1, channel 0 .. channels - 1; MIVOXM_E_INVALID_ARGUMENT outside or for a
+ * struct_size smaller than 1.1's. */
+MIVOXM_API int mivoxm_get_pattern_cell(const mivoxm_player* player, int pattern, int row, int channel,
+                                       mivoxm_pattern_cell* cell);
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,12 @@
 // Voice boundaries, ramps and the end of voices, through MixChannel.
-#include "tests/support/Song.h"
 #include "tests/support/EngineAccess.h"
+#include "tests/support/ModuleBuilder.h"
+#include "tests/support/Song.h"
 #include "xm/mixer/MivoXM.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -260,4 +262,63 @@ TEST(MixChannel, SampleWithoutDataIsSilenced)
     v.Mix(4);
     EXPECT_FALSE(v.Ch.FActive);
     EXPECT_EQ(v.Engine.FMixBuffer[0], 0);
+}
+
+// A voice whose volume envelope is at 0 goes on while a later point, its loop or a held
+// sustain point can raise it again: a swell from 0 sounds once it rises. Each case plays one
+// note of a looped tone for 24 ticks, a tick a buffer; the table gives the ticks on which the
+// render is silent (peak 0) and whether the voice is still there at the end.
+TEST(MixChannel, VoicesUnderAVolumeEnvelopeAtZeroEndOnlyWhenNothingCanRaiseIt)
+{
+    struct Case {
+        const char* What;
+        std::vector<std::pair<int, int>> Points;
+        bool Loop;                       // from point 0 to point 1
+        std::vector<int> VolumeEnvelope; // its value on ticks 0, 2, 4, ... 22
+        bool SoundsAtTheEnd;
+    };
+    const std::vector<Case> cases{
+        {"a swell from 0: (0,0) (10,64)", {{0, 0}, {10, 64}}, false, {0, 12, 25, 38, 51, 64, 64, 64, 64, 64, 64, 64}, true},
+        {"a dip to 0 and back: (0,64) (4,0) (8,0) (12,64)", {{0, 64}, {4, 0}, {8, 0}, {12, 64}}, false,
+         {64, 32, 0, 0, 0, 32, 64, 64, 64, 64, 64, 64}, true},
+        {"a loop that rises from 0: (0,0) (6,64), loop 0..1", {{0, 0}, {6, 64}}, true,
+         {0, 21, 42, 0, 21, 42, 0, 21, 42, 0, 21, 42}, true},
+        {"a fall to 0 for good: (0,64) (4,0)", {{0, 64}, {4, 0}}, false, {64, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        testing_support::XmBuilder b;
+        b.Channels = 1;
+        b.AddPattern(64);
+        testing_support::XmInstrument in;
+        testing_support::XmSample tone;
+        for (int i = 0; i < 64; ++i)
+            tone.Values.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 6.283185307 / 32)));
+        tone.Bits16 = true;
+        tone.LoopType = 1;
+        tone.LoopLength = 128; // bytes: the whole sample
+        in.Samples.push_back(tone);
+        in.Volume.Points = c.Points;
+        in.Volume.Type = c.Loop ? 5 : 1;
+        in.Volume.LoopEnd = 1;
+        b.Instruments.push_back(in);
+        b.Cell(0, 0, 0) = {49, 1, 0, 0, 0};
+        TMivoXM engine(44100, 882, false); // 882 frames: one tick at tempo 125
+        engine.FInterpolation = 0;
+        ASSERT_TRUE(engine.FModule->LoadFromMemory(b.Build())) << c.What;
+        engine.Rewind();
+        std::vector<std::int16_t> block(882);
+        std::vector<int> envelope, peaks;
+        for (int tick = 0; tick < 24; ++tick) {
+            engine.FillBuffer(block.data());
+            int peak = 0;
+            for (std::int16_t v : block)
+                peak = std::max(peak, std::abs(int{v}));
+            peaks.push_back(peak);
+            if (tick % 2 == 0)
+                envelope.push_back(engine.FModule->FChannels[0]->FVolumeEnvelopeValue);
+        }
+        EXPECT_EQ(envelope, c.VolumeEnvelope) << c.What;
+        EXPECT_EQ(engine.FModule->FChannels[0]->FActive, c.SoundsAtTheEnd) << c.What;
+        EXPECT_EQ(peaks.back() > 1000, c.SoundsAtTheEnd) << c.What;
+    }
 }

@@ -78,7 +78,7 @@ TEST(ItReader, HeaderFieldsAndChannels)
     EXPECT_EQ(m->FPanSeparation, 64);
     EXPECT_EQ(m->FCreatedWith, 0x0217);
     EXPECT_EQ(m->FCompatibleWith, 0x0214);
-    EXPECT_TRUE(m->FOrderMarkers);
+    EXPECT_TRUE(m->FRules.OrderMarkers);
     EXPECT_EQ(m->FChannelCount, 7); // the last channel with a cell
     const auto& s = m->FChannelSettings;
     EXPECT_EQ(s[0].Panning, 0);

@@ -84,7 +84,7 @@ TEST(S3mReader, OrdersKeepTheirMarkersAndTheSongEndsAtTheFirstEnd)
     EXPECT_EQ(m->FSongLength, 5);
     EXPECT_EQ(m->FOrders[1], 254);
     EXPECT_EQ(m->FOrders[4], 2);
-    EXPECT_TRUE(m->FOrderMarkers);
+    EXPECT_TRUE(m->FRules.OrderMarkers);
     // Row by row: pattern 0, the marker skipped, pattern 1, then back to the start.
     std::vector<std::pair<int, int>> played;
     m->Reset();

@@ -74,9 +74,9 @@ TEST(Channel, PanningEnvelopeMovesTowardTheNearerEdge)
     TMivoXMInstrument& in = s.Instrument(1);
     in.FPanningEnvelope.FEnabled = true;
     in.FPanningEnvelope.FCount = 1;
-    in.FPanningEnvelope.FPoints[0] = {0, 64};
+    in.FPanningEnvelope.FPoints[0] = {0, 48};
     s.Set(0, 0, 0, {49, 1, 0, fx::SetPanning, 200});
     s.Start();
     s.Ticks(1);
-    EXPECT_EQ(s.Ch(0).FFinalPanning, 200 + (128 - 72) * 32 / 32);
+    EXPECT_EQ(s.Ch(0).FFinalPanning, 200 + (128 - 72) * 16 / 32);
 }

@@ -91,9 +91,9 @@ TEST(Effects, VibratoWaves)
     Fixture square({0, 0, 0, fx::Extended, 0x42}); // square waveform
     square.S.Set(0, 2, 0, {0, 0, 0, fx::Vibrato, 0x0F});
     square.S.Ticks(6);
-    EXPECT_EQ(square.Each(1, Delta), (std::vector<int>{116}));
-    Fixture sine({0, 0, 0, fx::Vibrato, 0x8F}); // speed 8: positions 0, 8, 16 ...
-    EXPECT_EQ(sine.Each(3, Delta), (std::vector<int>{0, (181 * 15 / 128) * 4, (256 * 15 / 128) * 4}));
+    EXPECT_EQ(square.Each(2, Delta), (std::vector<int>{0, -116})); // linear periods: down is negative
+    Fixture sine({0, 0, 0, fx::Vibrato, 0x8F}); // speed 8: positions 0, 8, 16 ... from the second tick
+    EXPECT_EQ(sine.Each(4, Delta), (std::vector<int>{0, 0, -(181 * 15 / 128) * 4, -(256 * 15 / 128) * 4}));
     Fixture column({0, 0, 0xB4, 0, 0}); // volume-column vibrato steps only on later ticks
     column.Ch().FVibratoSpeed = 16;
     EXPECT_EQ(column.Each(2, Delta), (std::vector<int>{0, 0}));
@@ -120,13 +120,13 @@ TEST(Effects, TremoloAndTremor)
 
 TEST(Effects, ArpeggioSteps)
 {
-    Fixture linear({0, 0, 0, fx::Arpeggio, 0x47});
-    EXPECT_EQ(linear.Each(6, Delta), (std::vector<int>{0, 256, 448, 0, 0, 256}));
+    Fixture linear({0, 0, 0, fx::Arpeggio, 0x47}); // XM rules: step (6 - tick) mod 3
+    EXPECT_EQ(linear.Each(6, Delta), (std::vector<int>{0, 448, 256, 0, 448, 256}));
     Fixture amiga({0, 0, 0, fx::Arpeggio, 0x47}, 6, false);
     const int base = amiga.S.M().NoteToPeriod(48, 0);
     const std::vector<int> d = amiga.Each(3, Delta);
-    EXPECT_EQ(d[1], amiga.S.M().NoteToPeriod(52, 0) - base);
-    EXPECT_LT(d[1], 0); // a higher pitch is a smaller Amiga period
+    EXPECT_EQ(d[2], amiga.S.M().NoteToPeriod(52, 0) - base);
+    EXPECT_LT(d[2], 0); // a higher pitch is a smaller Amiga period
 }
 
 TEST(Effects, RetriggersAndCuts)
@@ -199,10 +199,17 @@ TEST(Effects, TonePortamentoStopsAtTheTarget)
 
 TEST(Effects, SetFinetune)
 {
-    Fixture f({0, 0, 0, fx::Extended, 0x58}); // nibble 8 is -128
+    Fixture f({0, 0, 0, fx::Extended, 0x50}); // nibble 0 is -128 (y - 8), for the next note
+    f.S.Set(0, 2, 0, {49, 0, 0, 0, 0});
+    f.S.Ticks(6);
+    EXPECT_EQ(f.Ch().FFinetune, 0);
+    EXPECT_EQ(f.Ch().FPeriod, f.S.M().NoteToPeriod(48, 0));
     f.S.Ticks(1);
     EXPECT_EQ(f.Ch().FFinetune, -128);
     EXPECT_EQ(f.Ch().FPeriod, f.S.M().NoteToPeriod(48, -128));
+    f.S.Set(0, 3, 0, {49, 1, 0, 0, 0}); // an instrument number brings the sample's own back
+    f.S.Ticks(6);
+    EXPECT_EQ(f.Ch().FFinetune, 0);
 }
 
 TEST(Effects, SilentChannelUnderLongSlidesStaysDefined)

@@ -137,13 +137,13 @@ TEST(AutoVibrato, SweepGrowsToFullDepth)
         song.Ticks(1);
         deltas.push_back(song.Ch(0).FPeriodDelta);
     }
-    EXPECT_EQ(deltas, (std::vector<int>{0, 2, 4, 6, 8, 8}));
+    EXPECT_EQ(deltas, (std::vector<int>{0, -2, -4, -6, -8, -8})); // lower first: negative with linear periods
 }
 
 TEST(AutoVibrato, Waves)
 {
-    // Table values of the four wave types at a few positions.
-    testing_support::Song song(1);
+    // Table values of the four wave types at a few positions (Amiga periods: the delta is the value).
+    testing_support::Song song(1, false);
     TMivoXMInstrument& in = song.Instrument(1);
     in.FVibratoDepth = 64;
     struct Case {

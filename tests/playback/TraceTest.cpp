@@ -29,8 +29,8 @@ TEST(TraceTool, OneLinePerTickAndChannel)
     while (std::getline(lines, line))
         rows.push_back(line);
     ASSERT_EQ(rows.size(), 7u * 4u);
-    EXPECT_EQ(rows[1], "1\t0\t0\t1\t49\t1\t48\t1813\t0\t1536\t255\t8369\t1");
-    EXPECT_EQ(rows[5], "2\t0\t0\t1\t49\t1\t47\t1813\t0\t1504\t255\t8369\t1");
+    EXPECT_EQ(rows[1], "1\t0\t0\t1\t49\t1\t48\t1712\t0\t1536\t255\t8287\t1");
+    EXPECT_EQ(rows[5], "2\t0\t0\t1\t49\t1\t47\t1712\t0\t1504\t255\t8287\t1");
     EXPECT_EQ(rows[25].substr(0, 6), "7\t0\t1\t");
     std::remove(path.c_str());
 

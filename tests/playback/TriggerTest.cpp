@@ -104,13 +104,13 @@ TEST(Trigger, DelayedNoteWithInstrumentKeepsTheWrittenVolume)
     Song s(1);
     s.Instrument(1, std::vector<std::int32_t>(64, 1000), 40);
     s.M().FInitialSpeed = 6;
-    s.Set(0, 0, 0, {49, 1, 0x20, fx::Extended, 0xD3}); // volume 16 on tick 0, note at tick 3
+    s.Set(0, 0, 0, {49, 1, 0x20, fx::Extended, 0xD3}); // the note and volume 16 at tick 3
     s.Start();
-    s.Ticks(1);
-    EXPECT_EQ(s.Ch(0).FVolume, 16);
-    EXPECT_FALSE(s.Ch(0).FActive);
     s.Ticks(3);
-    EXPECT_EQ(s.Ch(0).FVolume, 16); // the default 40 is set at tick 3, then the written 16 again
+    EXPECT_EQ(s.Ch(0).FVolume, 0);
+    EXPECT_FALSE(s.Ch(0).FActive);
+    s.Ticks(1);
+    EXPECT_EQ(s.Ch(0).FVolume, 16); // the default 40 is set at tick 3, then the written 16
     EXPECT_TRUE(s.Ch(0).FActive);
 }
 
@@ -122,7 +122,7 @@ TEST(Trigger, DelayBeyondTheRowNeverStarts)
     s.Set(0, 0, 0, {49, 1, 0x30, fx::Extended, 0xD5});
     s.Start();
     s.Ticks(3);
-    EXPECT_EQ(s.Ch(0).FVolume, 32);
+    EXPECT_EQ(s.Ch(0).FVolume, 0); // nor does its volume column act
     EXPECT_FALSE(s.Ch(0).FActive);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <span>
 
 #if defined(__SSE2__)
@@ -78,18 +79,47 @@ void TMivoXM::FillBuffer(std::int16_t* Buffer)
     Render(Buffer, FBufferLength);
 }
 
-void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
+void TMivoXM::MixFrames(std::int32_t Frames)
 {
     // The mixing buffer is all zeros here: it starts so and every conversion clears what it
     // converts.
     FRenderLength = std::clamp(Frames, 0, FBufferLength);
     FMixTarget = FMixBuffer.data();
+    if (FMeasureLevels) {
+        const std::int32_t channels = std::clamp(FModule->FChannelCount, 0, static_cast<std::int32_t>(FModule->FChannels.size()));
+        for (std::int32_t c = 0; c < channels; ++c)
+            FModule->FChannels[static_cast<std::size_t>(c)]->FLevel = 0;
+    }
     std::int32_t done = 0;
     while (done < FRenderLength) {
         if (FTickRemaining == 0)
             Tick();
         done += MixBlock(done, FTickRemaining);
     }
+    if (FOutputChannels == 2 && FStereoSeparation != 100)
+        ApplySeparation();
+}
+
+void TMivoXM::ApplySeparation()
+{
+    // L' = mean + difference / 2 * separation / 100, in 64 bits, then saturated back to the
+    // mixing buffer's range: (L (100 + s) + R (100 - s)) / 200.
+    const std::int64_t s = std::clamp(FStereoSeparation, 0, 200);
+    auto side = [s](std::int64_t Own, std::int64_t Other) {
+        const std::int64_t v = (Own * (100 + s) + Other * (100 - s)) / 200;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    std::int32_t* mix = FMixBuffer.data();
+    for (std::int32_t i = 0; i < FRenderLength; ++i) {
+        const std::int32_t left = mix[2 * i], right = mix[2 * i + 1];
+        mix[2 * i] = side(left, right);
+        mix[2 * i + 1] = side(right, left);
+    }
+}
+
+void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
+{
+    MixFrames(Frames);
     const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
 #if MIVOXM_HAVE_AVX2
     if (FMixers == &SimdMixers) {
@@ -104,6 +134,19 @@ void TMivoXM::Render(std::int16_t* Buffer, std::int32_t Frames)
         ConvertAndClear<true>(FMixBuffer.data(), Buffer, samples);
     else
         ConvertAndClear<false>(FMixBuffer.data(), Buffer, samples);
+}
+
+void TMivoXM::Render(float* Buffer, std::int32_t Frames)
+{
+    MixFrames(Frames);
+    const auto samples = static_cast<std::size_t>(FRenderLength) * static_cast<std::size_t>(FOutputChannels);
+    std::int32_t* mix = FMixBuffer.data();
+    for (std::size_t i = 0; i < samples; ++i) {
+        // The 16-bit path's value before it saturates: a whole number well inside a float's
+        // exact range, scaled by a power of two, so the division is exact.
+        Buffer[i] = static_cast<float>(mix[i] / kUnitVolume) / 32768.0f;
+        mix[i] = 0;
+    }
 }
 
 std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)

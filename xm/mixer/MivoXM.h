@@ -70,6 +70,9 @@ public:
     // Renders the next Frames frames, at most FBufferLength: the output does not depend on
     // how the frames are asked for.
     void Render(std::int16_t* Buffer, std::int32_t Frames);
+    // The same frames as Render, as floats: each value is what Render would saturate or wrap
+    // to 16 bits, divided by 32768, before that (so beyond -1..1 where Render clips).
+    void Render(float* Buffer, std::int32_t Frames);
     // Frames of one tick at the given output rate and tempo (0 counts as 125).
     static std::int32_t TickLength(std::int32_t SampleRate, std::int32_t Tempo);
 
@@ -90,10 +93,18 @@ public:
     std::unique_ptr<TMivoXMModule> FModule;
     std::uint8_t FInterpolation = kWindowedFIR;
     bool FClipping = true;
+    // The stereo image of the final mix, in percent: 0 both sides their mean, 100 as mixed
+    // (the default: the mix is left alone), up to 200 the sides' difference doubled.
+    std::int32_t FStereoSeparation = 100;
+    // Each channel's FLevel is measured on every Render (off by default: it costs a pass over
+    // the sample values each voice reads).
+    bool FMeasureLevels = false;
 
 private:
     friend struct TMivoXMTestAccess; // the tests' way to the steps below
 
+    void MixFrames(std::int32_t Frames);
+    void ApplySeparation();
     std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
     void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
     void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);

@@ -4,6 +4,8 @@
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace mivoxm {
 
@@ -53,12 +55,47 @@ void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMChannel& ch, int Out
     Routine = Mixers.Stereo[voice::StereoIndex(Kind, Layout, ramp, Filter, distinct)];
 }
 
-// The volume envelope holds at 0 for good: no loop, and past any sustain point.
+// The volume envelope is at 0 and nothing ahead of it (later points, its loop, a sustain
+// point) can raise it again.
 bool EnvelopeCannotRise(const TMivoXMChannel& ch)
 {
-    const TMivoXMEnvelopeHandler& h = ch.FVolumeEnvelope;
-    return h.FEnvelope && ch.FVolumeEnvelopeValue == 0 && h.FEnvelope->FEnabled && !h.FEnvelope->FLoop &&
-           (!h.FEnvelope->FSustain || h.FPoint > h.FEnvelope->FSustainPoint);
+    return ch.FVolumeEnvelopeValue == 0 && ch.FVolumeEnvelope.StaysAtZero();
+}
+
+// The loudest value the voice added over a stretch it just mixed, in 16-bit units: the
+// largest sample value among the frames it read (From to its position now; of a long
+// stretch, every k-th frame, at most kLevelReads of them) at the largest volume either side
+// had. Interpolation, the filter and the frames passed over may make the true peak a
+// little different; a level meter needs no more.
+constexpr std::int64_t kLevelReads = 64;
+std::int32_t StretchPeak(const TMivoXMChannel& ch, int Kind, std::int64_t From, std::int32_t RampLeft,
+                         std::int32_t RampRight)
+{
+    const TMivoXMSample& s = *ch.FSample;
+    std::int64_t a = From >> kFractionBits, b = ch.FPosition >> kFractionBits;
+    if (a > b)
+        std::swap(a, b);
+    const std::int64_t last = std::int64_t{s.FLength} - 1;
+    a = std::clamp<std::int64_t>(a, 0, last);
+    b = std::clamp<std::int64_t>(b, 0, last);
+    const std::int64_t c = s.FChannels;
+    const std::int64_t stride = (b - a) / kLevelReads + 1;
+    std::int32_t high = 0, low = 0;
+    for (std::int64_t f = a; f <= b; f += stride) {
+        const std::int32_t* d = s.FData + f * c;
+        high = std::max(high, std::max(d[0], d[c - 1]));
+        low = std::min(low, std::min(d[0], d[c - 1]));
+    }
+    const std::int64_t peak = std::max(std::int64_t{high}, -std::int64_t{low});
+    const std::int64_t volume =
+        std::max({std::abs(std::int64_t{ch.FTargetVolumeLeft}), std::abs(std::int64_t{ch.FTargetVolumeRight}),
+                  std::abs(std::int64_t{RampLeft}) / kRampScale, std::abs(std::int64_t{RampRight}) / kRampScale,
+                  std::abs(std::int64_t{ch.FRampVolumeLeft}) / kRampScale,
+                  std::abs(std::int64_t{ch.FRampVolumeRight}) / kRampScale});
+    std::int64_t level = peak * volume / kUnitVolume;
+    if (Kind == kWindowedFIR || Kind == voice::kNoneAtFirLevel)
+        level /= 2; // those routines read at half level
+    return static_cast<std::int32_t>(std::min<std::int64_t>(level, 32767));
 }
 
 } // namespace
@@ -171,7 +208,11 @@ void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t C
             std::int32_t* lastFrame = out + static_cast<std::ptrdiff_t>(n - 1) * outChannels;
             const std::int32_t beforeLeft = lastFrame[0];
             const std::int32_t beforeRight = outChannels == 2 ? lastFrame[1] : 0;
+            const std::int64_t from = ch.FPosition;
+            const std::int32_t rampLeft = ch.FRampVolumeLeft, rampRight = ch.FRampVolumeRight;
             sel.Routine(out, n, ch, sel.Table);
+            if (FMeasureLevels)
+                ch.FLevel = std::max(ch.FLevel, StretchPeak(ch, sel.Kind, from, rampLeft, rampRight));
             ch.FDeclickLeft = WrapSub(lastFrame[0], beforeLeft);
             if (outChannels == 2)
                 ch.FDeclickRight = WrapSub(lastFrame[1], beforeRight);

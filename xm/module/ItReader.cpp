@@ -100,7 +100,7 @@ bool TItReader::Read()
     M.FSpeed = M.FInitialSpeed;
     M.FTempo = M.FInitialTempo;
     M.FPanSeparation = std::min<std::int32_t>(h[0x34], 128);
-    M.FOrderMarkers = true;
+    M.FRules = kItRules;
     M.FSongLength = std::min(FOrders, kOrderEntries);
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(M.FSongLength));
     ReadChannels(h);

@@ -147,6 +147,9 @@ public:
     std::int32_t FMidiProgram = 0;
     std::int32_t FMidiBank = 0;
 
+    // The sample an instrument number alone names: a MOD instrument's one sample, the sample
+    // every key of an S3M instrument (or IT sample) plays, an IT instrument's C-5's.
+    const TMivoXMSample* NamedSample() const { return FUsesBank ? FKeySamples[48] : FSamples[0].get(); }
     // The sample the engine's note 1..96 starts.
     const TMivoXMSample* SampleForNote(std::int32_t Note) const
     {

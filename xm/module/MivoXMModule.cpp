@@ -28,13 +28,13 @@ void TMivoXMModule::Clear()
     FName.clear();
     FMessage.clear();
     FFormat = TMivoXMFormat::None;
+    FRules = kXmRules;
     for (auto& instrument : FInstruments)
         instrument.reset();
     FSampleBank.clear();
     FSampleBank.shrink_to_fit();
     FChannelSettings.fill({});
     FInitialGlobalVolume = 64;
-    FOrderMarkers = false;
     FCreatedWith = FCompatibleWith = FHeaderGlobalVolume = FMixingVolume = 0;
     FPanSeparation = 128;
     FStereo = true;

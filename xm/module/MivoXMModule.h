@@ -9,6 +9,7 @@
 
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMPattern.h"
+#include "xm/module/MivoXMRules.h"
 #include "xm/module/MivoXMStream.h"
 #include "xm/module/MivoXMTypes.h"
 
@@ -43,8 +44,9 @@ inline constexpr int kParameterMacroBase = kGlobalMacros * kMacroChars;         
 inline constexpr int kFixedMacroBase = kParameterMacroBase + kParameterMacros * kMacroChars; // 800
 static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 
-// The file format a module was read from: some effects mean different things in each.
-// S3M and IT cells keep their format's own codes (see MivoXMPattern.h).
+// The file format a module was read from, for listings; how the formats play differently is
+// told by the module's FRules (MivoXMRules.h). S3M and IT cells keep their format's own codes
+// (see MivoXMPattern.h).
 enum class TMivoXMFormat { None, Mod, Xm, S3m, It };
 
 // How a channel starts, as an S3M or IT header sets it (MOD and XM channels start centred,
@@ -113,6 +115,7 @@ public:
     std::string FName;
     std::string FMessage;
     TMivoXMFormat FFormat = TMivoXMFormat::None;
+    TMivoXMRules FRules = kXmRules; // set by the reader of the module's format
     std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
     // S3M and IT: the samples, shared by the instruments' keyboards (sample k at k - 1).
     std::vector<std::unique_ptr<TMivoXMSample>> FSampleBank;
@@ -142,8 +145,7 @@ public:
     std::int32_t FRestartPosition = 0;
     bool FLinearSlides = true;
     bool FExtendedFilterRange = false;
-    // S3M and IT: order 254 is skipped and 255 ends the song; S3M/IT header facts.
-    bool FOrderMarkers = false;
+    // S3M and IT header facts.
     std::int32_t FCreatedWith = 0;         // Cwt/v
     std::int32_t FCompatibleWith = 0;      // IT: Cmwt
     std::int32_t FHeaderGlobalVolume = 0;  // as stored: S3M 0..64, IT 0..128

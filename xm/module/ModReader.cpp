@@ -74,6 +74,8 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
         auto& sample = instrument->FSamples[0];
         sample = std::make_unique<TMivoXMSample>();
         sample->Clear();
+        sample->FName = TextField(h, 22); // a MOD's sample is its instrument: both carry the name
+        instrument->FName = sample->FName;
         sample->FBits = 8;
         sample->FChannels = 1;
         sample->FLength = BigWord(h + 22) * 2;
@@ -146,6 +148,7 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
     Module.FChannelCount = channels;
     Module.FLinearSlides = false;
     Module.FFormat = TMivoXMFormat::Mod;
+    Module.FRules = kModRules;
     Module.FLoaded = true;
     return true;
 }

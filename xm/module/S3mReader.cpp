@@ -75,7 +75,7 @@ bool TS3mReader::Read()
     M.FMixingVolume = h[0x33] & 0x7F;
     M.FStereo = (h[0x33] & 0x80) != 0;
     M.FLinearSlides = false;
-    M.FOrderMarkers = true;
+    M.FRules = kS3mRules;
     M.FSongLength = FOrders;
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(FOrders));
     ReadChannels(h, tablesEnd);

@@ -89,6 +89,7 @@ bool TXmReader::Read(std::span<const std::uint8_t, 336> Header)
         return false;
     }
     M.FFormat = TMivoXMFormat::Xm;
+    M.FRules = kXmRules;
     M.FLoaded = true;
     ReadExtensions();
     return true;

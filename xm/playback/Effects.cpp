@@ -17,12 +17,10 @@ std::int32_t Lo(std::int32_t p) { return p & 15; }
 // Pattern-break rows are written in decimal: D10 is row 10 (high nibble tens, low units).
 std::int32_t BreakRow(std::int32_t p) { return Hi(p) * 10 + Lo(p); }
 
-// The finetune, in 1/128 semitone, that the E5y nibble stands for: in a MOD file the
-// sample-header encoding (0..7 up, 8..15 down), in an XM file y - 8 (E58 is no finetune),
-// in sixteenths of a semitone either way.
-std::int32_t FinetuneOfNibble(std::int32_t y, TMivoXMFormat Format)
+// The finetune, in 1/128 semitone, that the E5y nibble stands for (sixteenths of a semitone).
+std::int32_t FinetuneOfNibble(std::int32_t y, TFinetuneNibble Reading)
 {
-    return Format == TMivoXMFormat::Xm ? (y - 8) * 16 : ModFinetuneOfNibble(y);
+    return Reading == TFinetuneNibble::OffsetEight ? (y - 8) * 16 : ModFinetuneOfNibble(y);
 }
 
 void Slide(std::int32_t& Value, std::int64_t Delta) { Value = SaturateSlide(Value + Delta); }
@@ -37,14 +35,21 @@ std::int32_t RandomWave(std::uint32_t& State)
 
 } // namespace
 
+// A note delayed by EDy (y not 0): its note, instrument and volume column act on tick y.
+bool TMivoXMChannel::IsDelayedRow() const
+{
+    return FEffect == fx::Extended && Hi(FParameter) == fx::ENoteDelay && Lo(FParameter) != 0;
+}
+
 void TMivoXMChannel::FirstTick()
 {
-    const std::int32_t p = FParameter;
-    if (!(FEffect == fx::Extended && Hi(p) == fx::ENoteDelay && Lo(p) != 0))
+    const bool delayed = IsDelayedRow();
+    if (!delayed)
         Trigger();
     FPeriodDelta = 0;
     FVolumeDelta = 0;
-    VolumeColumnFirstTick();
+    if (!delayed)
+        VolumeColumnFirstTick();
     EffectFirstTick();
 }
 
@@ -52,7 +57,10 @@ void TMivoXMChannel::OtherTick()
 {
     FPeriodDelta = 0;
     FVolumeDelta = 0;
-    VolumeColumnOtherTick();
+    // A delayed row's volume column waits for its note, and never acts when the note never comes.
+    const std::int32_t delay = Lo(FParameter);
+    if (!IsDelayedRow() || (FTick > delay && delay < FModule->FSpeed))
+        VolumeColumnOtherTick();
     EffectOtherTick();
 }
 
@@ -72,8 +80,8 @@ void TMivoXMChannel::VolumeColumnFirstTick()
         FVibratoDepth = y;
     else if (vol::SetPanning.Holds(v))
         FPanning = y * 16;
-    else if (vol::TonePortamento.Holds(v))
-        FPortamentoSpeed = y;
+    else if (vol::TonePortamento.Holds(v) && y != 0)
+        FPortamentoSpeed = y * 16; // Fx slides as effect 3 with x0; F0 keeps the speed
 }
 
 void TMivoXMChannel::VolumeColumnOtherTick()
@@ -121,12 +129,11 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::PortamentoUp: remember(FPortamentoUp); break;
     case fx::PortamentoDown: remember(FPortamentoDown); break;
     case fx::TonePortamento: remember(FPortamentoSpeed); break;
-    case fx::Vibrato:
-        if (p != 0) {
+    case fx::Vibrato: // each nibble is remembered on its own; the wave moves on the later ticks
+        if (x != 0)
             FVibratoSpeed = x;
+        if (y != 0)
             FVibratoDepth = y;
-        }
-        VibratoStep();
         break;
     case fx::TonePortamentoVolumeSlide:
         if (p != 0)
@@ -135,7 +142,6 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::VibratoVolumeSlide:
         if (p != 0)
             FVolumeSlide = x - y;
-        VibratoStep();
         break;
     case fx::Tremolo:
         if (p != 0) {
@@ -194,11 +200,11 @@ void TMivoXMChannel::EffectFirstTick()
         if (x == 1) {
             if (y != 0)
                 FExtraFinePortamentoUp = y;
-            Slide(FPeriod, -FExtraFinePortamentoUp);
+            SlidePeriod(-FExtraFinePortamentoUp);
         } else if (x == 2) {
             if (y != 0)
                 FExtraFinePortamentoDown = y;
-            Slide(FPeriod, FExtraFinePortamentoDown);
+            SlidePeriod(FExtraFinePortamentoDown);
         } else if (x == 9) {
             switch (y) {
             case 0: FSurround = true; break;
@@ -229,8 +235,8 @@ void TMivoXMChannel::EffectOtherTick()
         if (p != 0)
             ArpeggioStep();
         break;
-    case fx::PortamentoUp: Slide(FPeriod, -4 * FPortamentoUp); break;
-    case fx::PortamentoDown: Slide(FPeriod, 4 * FPortamentoDown); break;
+    case fx::PortamentoUp: SlidePeriod(-4 * FPortamentoUp); break;
+    case fx::PortamentoDown: SlidePeriod(4 * FPortamentoDown); break;
     case fx::TonePortamento: TonePortamentoStep(); break;
     case fx::Vibrato: VibratoStep(); break;
     case fx::TonePortamentoVolumeSlide:
@@ -248,7 +254,7 @@ void TMivoXMChannel::EffectOtherTick()
     case fx::PanningSlide: Slide(FPanning, FPanningSlide); break;
     case fx::MultiRetrigger:
         if (FRetrigInterval != 0 && FTick % FRetrigInterval == 0) {
-            Trigger();
+            Retrigger();
             RetriggerVolumeChange();
         }
         break;
@@ -266,19 +272,27 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     case fx::EFinePortamentoUp:
         if (y != 0)
             FFinePortamentoUp = y;
-        Slide(FPeriod, -4 * FFinePortamentoUp);
+        SlidePeriod(-4 * FFinePortamentoUp);
         break;
     case fx::EFinePortamentoDown:
         if (y != 0)
             FFinePortamentoDown = y;
-        Slide(FPeriod, 4 * FFinePortamentoDown);
+        SlidePeriod(4 * FFinePortamentoDown);
         break;
     case fx::EGlissando: FGlissando = y != 0; break;
     case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
     case fx::ESetFinetune: {
-        const std::int32_t f = FinetuneOfNibble(y, m.FFormat);
-        FPeriod = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune), f);
-        FFinetune = f;
+        // The channel's notes take this finetune from now on: the note of this row, if it has
+        // one, and the later ones; a note already sounding keeps its pitch.
+        FSetFinetune = FinetuneOfNibble(y, m.FRules.FinetuneNibble);
+        FFinetuneSet = true;
+        if (FNote >= 1 && FNote <= 96 && FSample) {
+            const bool atTarget = FPeriod == FTargetPeriod;
+            FFinetune = FSetFinetune;
+            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
+            if (atTarget)
+                FPeriod = FTargetPeriod;
+        }
         break;
     }
     case fx::EPatternLoop: PatternLoop(y); break;
@@ -310,7 +324,7 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
     switch (x) {
     case fx::ERetrigger:
         if (y != 0 && FTick % y == 0)
-            Trigger();
+            Retrigger();
         break;
     case fx::ENoteCut:
         if (FTick == y && reached)
@@ -319,13 +333,28 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
     case fx::ENoteDelay:
         if (FTick == y && reached) {
             Trigger();
-            // The written volume stands over the default volume the trigger set.
-            if (vol::SetVolume.Holds(FVolumeColumn))
-                FVolume = FVolumeColumn - vol::SetVolume.First;
+            VolumeColumnFirstTick(); // over the defaults the trigger set
         }
         break;
     default: break;
     }
+}
+
+// A period slide (1xx, 2xx, E1x, E2x, X1x, X2x): with Amiga periods it stops at the format's
+// limits (as ProTracker's slides stop at B-3 and C-1), and a note already beyond a limit does
+// not slide further; otherwise it stops only at the slide limit.
+void TMivoXMChannel::SlidePeriod(std::int64_t Delta)
+{
+    const TMivoXMModule& m = *FModule;
+    const std::int64_t from = FPeriod;
+    std::int64_t period = from + Delta;
+    if (!m.FLinearSlides) {
+        if (Delta < 0 && m.FRules.SlideLowestPeriod != 0)
+            period = std::max(period, std::min<std::int64_t>(from, m.FRules.SlideLowestPeriod));
+        if (Delta > 0 && m.FRules.SlideHighestPeriod != 0)
+            period = std::min(period, std::max<std::int64_t>(from, m.FRules.SlideHighestPeriod));
+    }
+    FPeriod = SaturateSlide(period);
 }
 
 void TMivoXMChannel::PatternLoop(std::int32_t y)
@@ -346,10 +375,13 @@ void TMivoXMChannel::PatternLoop(std::int32_t y)
     m.RequestJump(m.FOrder, FLoopRow, true);
 }
 
+// A later tick of vibrato (4xy, 6xy, the volume column's): the row's first tick plays the
+// note's own pitch and does not move the wave, as the trackers do.
 void TMivoXMChannel::VibratoStep()
 {
+    const TMivoXMModule& m = *FModule;
     const std::int32_t w = FVibratoWaveform % 4 == 3 ? RandomWave(FRandomState) : EffectWave(FVibratoWaveform, FVibratoPosition);
-    FPeriodDelta += (w * FVibratoDepth / 128) * 4;
+    FPeriodDelta += VibratoSign(m.FRules, m.FLinearSlides) * (w * FVibratoDepth / 128) * 4;
     FVibratoPosition = (FVibratoPosition + FVibratoSpeed) & 63;
 }
 
@@ -370,11 +402,14 @@ void TMivoXMChannel::TremorStep()
     FTremorCounter = (FTremorCounter + 1) % cycle;
 }
 
+// A later tick of arpeggio: which of the three steps it plays is the format's rule.
 void TMivoXMChannel::ArpeggioStep()
 {
-    const std::int32_t step = FTick & 3;
-    if (step < 3)
-        FPeriodDelta += FArpeggio[static_cast<std::size_t>(step)];
+    const TMivoXMModule& m = *FModule;
+    std::int32_t step = FTick % 3;
+    if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickModThree)
+        step = ((std::int32_t{m.FSpeed} - FTick) % 3 + 3) % 3;
+    FPeriodDelta += FArpeggio[static_cast<std::size_t>(step)];
 }
 
 void TMivoXMChannel::TonePortamentoStep()

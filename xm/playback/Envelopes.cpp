@@ -1,5 +1,6 @@
 // Envelopes, fade-out after key-off, and the instrument's auto-vibrato, once per tick.
 #include "xm/module/MivoXMInstrument.h"
+#include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/Waveforms.h"
 
@@ -35,7 +36,7 @@ void TMivoXMChannel::AutoVibrato()
             ++FAutoVibratoSweep;
         FAutoVibratoSweep = std::min(FAutoVibratoSweep, in.FVibratoSweep);
     }
-    FPeriodDelta += v / 64;
+    FPeriodDelta += VibratoSign(FModule->FRules, FModule->FLinearSlides) * (v / 64);
     FAutoVibratoPosition = (q + in.FVibratoRate) & 255;
 }
 

@@ -58,6 +58,7 @@ void TMivoXMChannel::Reset()
     FFilterMode = 0;
     FSurround = false;
     FNoteResetsFilter = false;
+    FFinetuneSet = false;
 }
 
 void TMivoXMChannel::Update()
@@ -88,8 +89,9 @@ void TMivoXMChannel::Update()
     f = f * m.FGlobalVolume / 64;
     f = f * v / 64;
     f = f * master / 256;
+    f = f * std::clamp(FHostVolume, 0, 64) / 64;
     FFinalVolume = f;
-    FFinalPanning = FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32;
+    FFinalPanning = std::clamp(FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
 
     const std::int32_t p = FFinalPanning;
     const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);

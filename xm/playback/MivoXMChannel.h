@@ -32,6 +32,9 @@ public:
     void FirstTick();    // the row's first tick: trigger, volume column, effect
     void OtherTick();    // a later tick of the row
     void Trigger();      // note start from the current cell
+    // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
+    // panning; the cell's note and instrument do not act again.
+    void Retrigger();
     void KeyOff();       // release the note: envelopes leave their sustain, fade-out starts
     void Update();       // derive the output values of this tick
 
@@ -103,6 +106,10 @@ public:
     bool FGlissando = false;
     std::int32_t FTremoloWaveform = 0;
     std::int32_t FFinetune = 0;
+    // E5y: the finetune the channel's notes take instead of their samples', until an
+    // instrument number.
+    bool FFinetuneSet = false;
+    std::int32_t FSetFinetune = 0;
     bool FKeyOff = false;
     std::int32_t FLoopRow = 0, FLoopCount = 0;
     bool FLoopActive = false;
@@ -115,6 +122,14 @@ public:
     std::int32_t FRampStepLeft = 0, FRampStepRight = 0;
     std::int32_t FRampLength = 0;
     std::int32_t FNoteNumber = 0;
+
+    // The program's own say over the channel (the C interface's mute and channel volume),
+    // kept across resets and rewinds: 0..64, 64 as the song has it, 0 silent. Update scales
+    // the final volume by it, so a change is ramped like any volume change.
+    std::int32_t FHostVolume = 64;
+    // The loudest value the voice added to the output over the engine's last Render, in
+    // 16-bit units (0..32767), while the engine measures levels (TMivoXM::FMeasureLevels).
+    std::int32_t FLevel = 0;
 
     // Filter and macros.
     std::int32_t FCutoff = 0;
@@ -132,6 +147,8 @@ public:
     std::uint32_t FRandomState = 0; // the random waveform's generator, seeded by the index
 
 private:
+    void StartVoice();
+    bool IsDelayedRow() const;
     void VolumeColumnFirstTick();
     void VolumeColumnOtherTick();
     void EffectFirstTick();
@@ -143,6 +160,7 @@ private:
     void TremorStep();
     void ArpeggioStep();
     void TonePortamentoStep();
+    void SlidePeriod(std::int64_t Delta);
     void RetriggerVolumeChange();
     void PatternLoop(std::int32_t y);
     void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);

@@ -11,6 +11,20 @@ bool TMivoXMEnvelopeHandler::Playable() const
     return FEnvelope && FEnvelope->FEnabled && FEnvelope->FCount >= 1 && FEnvelope->FCount <= kEnvelopePoints;
 }
 
+bool TMivoXMEnvelopeHandler::StaysAtZero() const
+{
+    if (!Playable())
+        return false;
+    const TMivoXMEnvelope& e = *FEnvelope;
+    std::int32_t first = std::clamp(FPoint, 0, e.FCount - 1);
+    if (e.FLoop)
+        first = std::min(first, std::clamp(e.FLoopStart, 0, e.FCount - 1));
+    for (std::int32_t i = first; i < e.FCount; ++i)
+        if (e.FPoints[static_cast<std::size_t>(i)].Y > 0)
+            return false;
+    return true;
+}
+
 void TMivoXMEnvelopeHandler::SetPosition(std::int32_t Position)
 {
     FPosition = Position;

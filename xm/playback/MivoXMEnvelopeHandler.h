@@ -21,6 +21,10 @@ public:
     // True when the envelope is there, enabled and has a point count the slots can hold;
     // any other envelope is not stepped.
     bool Playable() const;
+    // True when nothing ahead can give a value above 0: every point from the current one on
+    // (and from the loop's start, when the envelope loops) is 0. A held sustain point is among
+    // them, so it cannot raise the value either.
+    bool StaysAtZero() const;
 
     const TMivoXMEnvelope* FEnvelope = nullptr; // not owned
     bool FHeld = false;                          // the key is held: the sustain point holds

@@ -1,5 +1,8 @@
 // Notes, periods and frequencies in the two period systems. Linear periods count 1/64
-// semitones; Amiga periods are inversely proportional to the frequency.
+// semitones; Amiga periods are inversely proportional to the frequency, counted in quarters
+// of ProTracker's periods (note index 48, a MOD's C-2 or an XM's C-4, is 4 x 428 = 1712), so
+// that slides of 4 units move one ProTracker unit. The clock that turns them into Hz is the
+// format's (TMivoXMRules::AmigaClock).
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
 
@@ -15,7 +18,7 @@ std::int32_t TMivoXMModule::NoteToPeriod(std::int32_t Note, std::int32_t Finetun
         const std::int64_t period = 7680 - 64 * std::int64_t{Note} - Finetune / 2;
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, 1, INT32_MAX));
     }
-    const float e = static_cast<float>((133.0 - (Note + Finetune / 128.0)) / 12.0);
+    const float e = static_cast<float>((132.0 - (Note + Finetune / 128.0)) / 12.0);
     const float power = std::exp2(e);
     return TruncToInt32(13.375 * static_cast<double>(power));
 }
@@ -40,7 +43,7 @@ std::int32_t TMivoXMModule::PeriodToFrequency(std::int32_t Period, std::int32_t 
     const std::int64_t s = std::int64_t{Period} + Delta;
     if (s == 0)
         return 1;
-    return static_cast<std::int32_t>(std::int64_t{15173456} / s);
+    return static_cast<std::int32_t>(std::int64_t{FRules.AmigaClock} / s);
 }
 
 } // namespace mivoxm

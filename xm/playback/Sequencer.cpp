@@ -30,7 +30,7 @@ bool TMivoXMModule::FindPlayableRow()
     const std::int32_t length = std::clamp(FSongLength, 0, kOrderEntries);
     const std::int32_t restart = (FRestartPosition >= 0 && FRestartPosition < length) ? FRestartPosition : 0;
     for (std::int32_t attempts = 0; attempts <= 2 * kOrderEntries + 2; ++attempts) {
-        const bool endMarker = FOrderMarkers && FOrder >= 0 && FOrder < length && FOrders[static_cast<std::size_t>(FOrder)] == 255;
+        const bool endMarker = FRules.OrderMarkers && FOrder >= 0 && FOrder < length && FOrders[static_cast<std::size_t>(FOrder)] == 255;
         if (FOrder >= length || FOrder < 0 || endMarker) {
             FOrder = restart;
             FRow = 0;

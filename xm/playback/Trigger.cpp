@@ -20,6 +20,7 @@ void TMivoXMChannel::Trigger()
 
     if (instrumentNumber >= 1 && instrumentNumber <= 255) {
         ResetNote();
+        FFinetuneSet = false; // the samples' own finetunes again
         FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
         if (FInstrument) {
             const bool envelopes = PlaysInstrumentEnvelopes(m);
@@ -38,39 +39,58 @@ void TMivoXMChannel::Trigger()
             FSample = FInstrument->SampleForNote(note);
         if (FSample) {
             FNoteNumber = FSample->FRelativeNote + note - 1;
-            FFinetune = FSample->FFinetune;
+            FFinetune = FFinetuneSet ? FSetFinetune : FSample->FFinetune;
             FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
             if (!portamento || FPeriod == 0) {
-                if (FNoteResetsFilter)
-                    FFilterActive = false;
-                FVolumeEnvelope.SetPosition(0);
-                FPanningEnvelope.SetPosition(0);
                 FPeriod = FTargetPeriod;
-                FPosition = 0;
-                FBackward = false;
-                m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
-                m.FDeclickRight = WrapAdd(m.FDeclickRight, FDeclickRight);
-                FDeclickLeft = FDeclickRight = 0;
-                FTargetVolumeLeft = FTargetVolumeRight = 0;
-                FRampVolumeLeft = FRampVolumeRight = 0;
-                FActive = true;
+                StartVoice();
             }
         }
     }
 
-    if (instrumentNumber != 0 && FSample) {
-        FActive = true;
-        // In a MOD file an instrument number alone sets the volume of the sample it names.
+    if (instrumentNumber != 0) {
+        // By the NamedSampleVolume rule an instrument number alone sets the volume of the sample
+        // it names, also on a channel that has played nothing yet: the next note plays at it.
         const TMivoXMSample* named = FSample;
-        if (m.FFormat == TMivoXMFormat::Mod && note == 0 && FInstrument && FInstrument->FSamples[0])
-            named = FInstrument->FSamples[0].get();
-        FVolume = named->FVolume;
-        if (FSample->FHasPanning)
-            FPanning = FSample->FPanning;
+        if (m.FRules.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && note == 0 && FInstrument &&
+            FInstrument->NamedSample())
+            named = FInstrument->NamedSample();
+        if (named)
+            FVolume = named->FVolume;
+        if (FSample) {
+            FActive = true;
+            if (FSample->FHasPanning)
+                FPanning = FSample->FPanning;
+        }
     }
 
     if (note == kKeyOffNote)
         KeyOff();
+}
+
+// The sample starts again from its beginning with the envelopes (the key's state kept), and
+// the old voice's last level goes to click removal.
+void TMivoXMChannel::StartVoice()
+{
+    TMivoXMModule& m = *FModule;
+    if (FNoteResetsFilter)
+        FFilterActive = false;
+    FVolumeEnvelope.SetPosition(0);
+    FPanningEnvelope.SetPosition(0);
+    FPosition = 0;
+    FBackward = false;
+    m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
+    m.FDeclickRight = WrapAdd(m.FDeclickRight, FDeclickRight);
+    FDeclickLeft = FDeclickRight = 0;
+    FTargetVolumeLeft = FTargetVolumeRight = 0;
+    FRampVolumeLeft = FRampVolumeRight = 0;
+    FActive = true;
+}
+
+void TMivoXMChannel::Retrigger()
+{
+    if (FInstrument && FSample && FPeriod != 0)
+        StartVoice();
 }
 
 void TMivoXMChannel::KeyOff()
