@@ -1,4 +1,4 @@
-/* Plays a MOD or XM file through SDL2's audio callback with libmivoxm, until its end or
+/* Plays a MOD, XM, S3M or IT file through SDL2's audio callback with libmivoxm, until its end or
  * Ctrl-C.
  *
  *   cc play_sdl.c $(pkg-config --cflags --libs mivoxm sdl2) -o play_sdl

@@ -1,4 +1,4 @@
-/* Renders a MOD or XM file to a 16-bit stereo WAV file with libmivoxm.
+/* Renders a MOD, XM, S3M or IT file to a 16-bit stereo WAV file with libmivoxm.
  *
  *   cc render_wav.c $(pkg-config --cflags --libs mivoxm) -o render_wav
  *   ./render_wav song.xm song.wav

@@ -1,5 +1,5 @@
 /*
- * MivoXM: a MOD and XM module player as a C library.
+ * MivoXM: a MOD, XM, S3M and IT module player as a C library.
  *
  * A player holds one module and renders it as 16-bit (or float) samples on request: the
  * caller decides when and how much, and sends the samples wherever it likes (a sound
@@ -66,7 +66,7 @@ extern "C" {
 /* Error codes: every failure is negative. */
 #define MIVOXM_OK 0
 #define MIVOXM_E_INVALID_ARGUMENT (-1) /* a NULL pointer or a value out of range */
-#define MIVOXM_E_NOT_A_MODULE (-2)     /* the bytes are no MOD or XM module this library reads */
+#define MIVOXM_E_NOT_A_MODULE (-2)     /* the bytes are no MOD, XM, S3M or IT module this library reads */
 #define MIVOXM_E_FILE (-3)             /* the file cannot be opened or read */
 #define MIVOXM_E_NO_MEMORY (-4)        /* memory ran out */
 #define MIVOXM_E_NO_MODULE (-5)        /* the call needs a loaded module */
@@ -82,7 +82,7 @@ typedef struct mivoxm_player mivoxm_player;
 /* The module's facts. Strings stay valid until the next load or the player's end. */
 typedef struct mivoxm_module_info {
     const char* title;  /* UTF-8 (see Text above); "" when it has none */
-    const char* format; /* "MOD" or "XM" */
+    const char* format; /* "MOD", "XM", "S3M" or "IT" */
     int channels;
     int patterns;       /* patterns with rows */
     int instruments;

@@ -228,7 +228,7 @@ TEST(PlayerApi, SameSamplesAsTheEngineOnRealFiles)
         GTEST_SKIP() << "ZORVIK_REAL_MODULES names no folder of modules: real files not tested";
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".mod" && ext != ".xm"))
+        if (!e.is_regular_file() || (ext != ".mod" && ext != ".xm" && ext != ".s3m" && ext != ".it"))
             continue;
         std::ifstream in(e.path(), std::ios::binary);
         const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

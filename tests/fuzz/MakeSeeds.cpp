@@ -1,9 +1,10 @@
 // make_seeds DIR: writes the fuzz targets' seed inputs, built from the test builders (small
-// modules of both formats and layouts, small glyph pictures). The corpora also hold the
+// modules of all four formats and both XM layouts, small glyph pictures). The corpora also hold the
 // soundtrack and the scroller's glyph picture, copied from the build tree's assets, and the
 // regression inputs of faults the fuzzer found.
 #include "platform/scene/BitmapReader.h"
 #include "tests/support/RichModules.h"
+#include "tests/support/TrackerBuilders.h"
 
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
         auto eight = testing_support::RichMod("M.K.", 8); // 8 channels under a 4-channel tag
         eight.push_back(0);
         Write(d / "mk-8-channels-and-a-byte.mod", eight);
+        Write(d / "unsigned.s3m", testing_support::RichS3m(false));
+        Write(d / "signed.s3m", testing_support::RichS3m(true));
+        Write(d / "instruments.it", testing_support::RichIt(true));
+        Write(d / "samples.it", testing_support::RichIt(false));
     }
     std::filesystem::create_directories(dir / "bitmap");
     Write(dir / "bitmap" / "small.bmp", Picture(20, 12, false));

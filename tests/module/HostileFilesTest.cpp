@@ -3,6 +3,7 @@
 // proportion to the file's size: at most 32 MiB + 40 bytes for every byte of the file.
 #include "tests/support/LoadModule.h"
 #include "tests/support/ModuleBuilder.h"
+#include "tests/support/TrackerBuilders.h"
 #include "xm/module/MivoXMModule.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,10 @@ std::int64_t Held(const TMivoXMModule& m)
 {
     std::int64_t bytes = 0;
     for (const auto& p : m.FPatterns)
-        bytes += static_cast<std::int64_t>(p->FNotes.capacity() * sizeof(TMivoXMPatternNote));
+        bytes += p->HeldBytes();
+    for (const auto& s : m.FSampleBank)
+        if (s)
+            bytes += static_cast<std::int64_t>(s->FValues.capacity() * sizeof(std::int32_t));
     for (const auto& in : m.FInstruments)
         if (in)
             for (const auto& s : in->FSamples)
@@ -62,7 +66,104 @@ Bytes WithPackedBytes(const XmBuilder& b, int DataBytes)
     return file;
 }
 
+// S3M and IT reach their blocks through pointers, which may all name the same bytes.
+// Every instrument (sample) pointer and every pattern pointer is made the first one's.
+Bytes S3mSharingItsBlocks(int Instruments, int Patterns, std::uint32_t Length)
+{
+    testing_support::S3mBuilder b;
+    b.ChannelSettings = testing_support::S3mBuilder::DefaultSettings(32);
+    b.Orders.assign(static_cast<std::size_t>(Patterns), 0);
+    testing_support::S3mInstrument in;
+    in.Values.assign(60000, 0x1100);
+    in.LengthField = Length;
+    b.Instruments.assign(static_cast<std::size_t>(Instruments), testing_support::S3mInstrument{});
+    b.Instruments[0] = in; // the others' headers are never reached
+    b.AddPattern();
+    for (int row = 0; row < 64; ++row)
+        for (int ch = 0; ch < 32; ++ch)
+            b.Cell(0, row, ch) = {0x40, 1, 32, 1, 1};
+    for (int p = 1; p < Patterns; ++p)
+        b.AddPattern().Absent = true;
+    Bytes file = b.Build();
+    const std::size_t instruments = 0x60 + b.Orders.size();
+    const std::size_t patterns = instruments + 2 * b.Instruments.size();
+    for (int i = 1; i < Instruments; ++i)
+        testing_support::PutLE(file, instruments + 2 * static_cast<std::size_t>(i), file[instruments] | file[instruments + 1] << 8, 2);
+    for (int p = 1; p < Patterns; ++p)
+        testing_support::PutLE(file, patterns + 2 * static_cast<std::size_t>(p), file[patterns] | file[patterns + 1] << 8, 2);
+    return file;
+}
+
+// Likewise for IT: a pattern of 1000 rows whose 64 entries a row take one byte each, a
+// sample of 2^31 - 1 frames in compressed or plain data.
+Bytes ItSharingItsBlocks(int Samples, int Patterns, bool Compressed)
+{
+    testing_support::ItBuilder b;
+    b.Orders.assign(static_cast<std::size_t>(Patterns), 0);
+    testing_support::ItSample s;
+    if (Compressed) {
+        s.Compressed.assign(2, 0); // one block of 60000 bytes: width 1 and zero deltas
+        s.Compressed.insert(s.Compressed.end(), 60000, 0);
+        testing_support::PutLE(s.Compressed, 0, 60000, 2);
+        s.Compressed[3] = 0x01; // the first 9 bits 0x100: the escape to width 1
+    } else {
+        s.Values.assign(60000, 0x1100);
+        s.Bits16 = true;
+    }
+    s.LengthField = 0x7FFFFFFF;
+    b.Samples.assign(static_cast<std::size_t>(Samples), testing_support::ItSample{});
+    b.Samples[0] = s; // the others' headers are never reached
+    b.Flags = 0x09; // sample mode
+    testing_support::ItPattern& p = b.AddPattern(1000);
+    for (int ch = 0; ch < 64; ++ch)
+        p.Raw.insert(p.Raw.end(), {static_cast<std::uint8_t>((ch + 1) | 0x80), 0x10});
+    p.Raw.push_back(0);
+    for (int row = 1; row < 1000; ++row) {
+        for (int ch = 0; ch < 64; ++ch)
+            p.Raw.push_back(static_cast<std::uint8_t>(ch + 1));
+        p.Raw.push_back(0);
+    }
+    for (int q = 1; q < Patterns; ++q)
+        b.AddPattern().Absent = true;
+    Bytes file = b.Build();
+    const std::size_t samples = 0xC0 + b.Orders.size();
+    const std::size_t patterns = samples + 4 * b.Samples.size();
+    const std::uint32_t sample = file[samples] | file[samples + 1] << 8 | file[samples + 2] << 16;
+    const std::uint32_t pattern = file[patterns] | file[patterns + 1] << 8 | file[patterns + 2] << 16;
+    for (int k = 1; k < Samples; ++k)
+        testing_support::PutLE(file, samples + 4 * static_cast<std::size_t>(k), sample, 4);
+    for (int q = 1; q < Patterns; ++q)
+        testing_support::PutLE(file, patterns + 4 * static_cast<std::size_t>(q), pattern, 4);
+    return file;
+}
+
 } // namespace
+
+TEST(HostileFiles, S3mAndItFilesThatNameTheSameBytesManyTimes)
+{
+    struct Case {
+        const char* What;
+        Bytes File;
+    };
+    const Case cases[] = {
+        {"S3M: 255 instruments on one sample of 2^31 - 1 frames, 254 patterns on one full pattern",
+         S3mSharingItsBlocks(255, 254, 0x7FFFFFFF)},
+        {"IT: 255 samples on one block of 480 000 one-bit values, 254 patterns of 64 000 cells on one",
+         ItSharingItsBlocks(255, 254, true)},
+        {"IT: 255 16-bit samples of 2^31 - 1 frames on the same data", ItSharingItsBlocks(255, 254, false)},
+    };
+    for (const Case& c : cases) {
+        auto m = NewModule();
+        ASSERT_TRUE(m->LoadFromMemory(c.File)) << c.What;
+        const auto size = static_cast<std::int64_t>(c.File.size());
+        EXPECT_LE(Held(*m), 32 * 1024 * 1024 + 40 * size) << c.What << ", a file of " << size << " bytes";
+        // What the budget left room for is there: the first pattern and the first sample whole.
+        const bool firstPattern = m->FFormat == TMivoXMFormat::S3m ? m->FPatterns[0]->GetNote(63, 31).Instrument == 1
+                                                                    : m->FPatterns[0]->GetNote(999, 63).Note == 1;
+        EXPECT_TRUE(firstPattern) << c.What;
+        EXPECT_GT(m->FSampleBank[0]->FLength, 0) << c.What;
+    }
+}
 
 TEST(HostileFiles, HoldOnlyWhatTheFileStores)
 {

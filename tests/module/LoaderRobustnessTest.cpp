@@ -2,6 +2,7 @@
 // mutations. The loader must answer, and leave either a loaded module or an empty one.
 #include "tests/support/LoadModule.h"
 #include "tests/support/RichModules.h"
+#include "tests/support/TrackerBuilders.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 
@@ -24,6 +25,7 @@ void ExpectConsistent(const TMivoXMModule& m, bool Loaded)
         for (const auto& in : m.FInstruments)
             EXPECT_EQ(in, nullptr);
         EXPECT_EQ(m.FSongLength, 0);
+        EXPECT_TRUE(m.FSampleBank.empty());
         return;
     }
     EXPECT_LE(m.FSongLength, 256);
@@ -36,6 +38,12 @@ void ExpectConsistent(const TMivoXMModule& m, bool Loaded)
                 EXPECT_LE(std::int64_t{s->FLength} * s->FChannels, static_cast<std::int64_t>(s->FValues.size()) - 16);
             }
     }
+    for (const auto& s : m.FSampleBank)
+        if (s && s->FData) {
+            EXPECT_LE(std::int64_t{s->FLength} * s->FChannels, static_cast<std::int64_t>(s->FValues.size()) - 16);
+            EXPECT_LE(std::int64_t{s->FLoopStart} + s->FLoopLength, s->FLength);
+            EXPECT_LE(std::int64_t{s->FSustainStart} + s->FSustainLength, s->FLength);
+        }
 }
 
 void LoadAll(const Bytes& File, TMivoXMModule& m)
@@ -54,7 +62,8 @@ TEST(LoaderRobustness, EveryPrefix)
     auto m = NewModule();
     for (const Bytes& file : {testing_support::RichMod("M.K.", 4), testing_support::RichMod("FLT8", 8),
                               testing_support::RichMod("", 4), testing_support::RichXm(0x0104, false, true),
-                              testing_support::RichXm(0x0102, true, false)})
+                              testing_support::RichXm(0x0102, true, false), testing_support::RichS3m(false),
+                              testing_support::RichIt(true)})
         LoadAll(file, *m);
 }
 
@@ -64,7 +73,8 @@ TEST(LoaderRobustness, SeededMutations)
     std::mt19937 random(20261216);
     int loaded = 0;
     for (const Bytes& original : {testing_support::RichMod("6CHN", 6), testing_support::RichMod("", 4),
-                                   testing_support::RichXm(0x0104, false, true), testing_support::RichXm(0x0103, true, false)}) {
+                                   testing_support::RichXm(0x0104, false, true), testing_support::RichXm(0x0103, true, false),
+                                   testing_support::RichS3m(true), testing_support::RichIt(true), testing_support::RichIt(false)}) {
         for (int round = 0; round < 1500; ++round) {
             Bytes file = original;
             const int changes = 1 + static_cast<int>(random() % 8);

@@ -1,7 +1,8 @@
-// Modules no one here wrote: the .mod and .xm files of Debian's freedroid-data and
-// njam-data packages, which ./test fetches into a cache folder outside the repository
-// and names in ZORVIK_REAL_MODULES.
+// Modules no one here wrote: the .mod, .xm, .s3m and .it files of Debian's freedroid-data,
+// njam-data, pingus-data and gl-117-data packages, which ./test fetches into a cache folder
+// outside the repository and names in ZORVIK_REAL_MODULES.
 #include "tools/mivoxm/Commands.h"
+#include "xm/mixer/SongEnd.h"
 #include "xm/module/MivoXMModule.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ std::vector<fs::path> RealModules()
         std::string ext = e.path().extension().string();
         for (char& c : ext)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (e.is_regular_file() && (ext == ".mod" || ext == ".xm"))
+        if (e.is_regular_file() && (ext == ".mod" || ext == ".xm" || ext == ".s3m" || ext == ".it"))
             files.push_back(e.path());
     }
     return files;
@@ -42,7 +43,7 @@ TEST(RealFiles, LoadWithSensibleFacts)
 {
     const auto files = RealModules();
     if (files.empty())
-        GTEST_SKIP() << "ZORVIK_REAL_MODULES names no folder of modules (Debian's freedroid-data and njam-data "
+        GTEST_SKIP() << "ZORVIK_REAL_MODULES names no folder of modules (Debian's game-data packages "
                         "could not be fetched): real files not tested";
     for (const fs::path& file : files) {
         std::ostringstream out, err;
@@ -52,7 +53,12 @@ TEST(RealFiles, LoadWithSensibleFacts)
             const auto at = facts.find(key + ": ");
             return at == std::string::npos ? -1 : std::atoi(facts.c_str() + at + key.size() + 2);
         };
-        EXPECT_GE(value("channels"), 4) << file;
+        // Each file as the format its name says; IT counts only the channels its patterns use.
+        std::string ext = file.extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(facts.find("format: " + ext.substr(1) + "\n"), std::string::npos) << file;
+        EXPECT_GE(value("channels"), ext == ".IT" ? 1 : 4) << file;
         EXPECT_GE(value("patterns"), 1) << file;
         EXPECT_GE(value("samples"), 1) << file;
         EXPECT_GE(value("song_length"), 1) << file;
@@ -117,7 +123,15 @@ TEST(RealFiles, SameBytesForAnyBufferLength)
     };
     for (const fs::path& file : files) {
         const std::string reference = render(file, 2048);
-        EXPECT_GT(reference.size(), 44u + 44100u * 4 * 11) << file;
+        // 11 of the 12 seconds, or all but the last second of a shorter song.
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto module = std::make_unique<mivoxm::TMivoXMModule>(nullptr);
+        module->Clear();
+        ASSERT_TRUE(module->LoadFromMemory(bytes)) << file;
+        const auto songFrames = mivoxm::FramesToSongEnd(*module, 44100, std::int64_t{44100} * 12);
+        const std::int64_t frames = std::min<std::int64_t>(44100 * 11, songFrames ? *songFrames - 44100 : 44100 * 11);
+        EXPECT_GT(static_cast<std::int64_t>(reference.size()), 44 + 4 * frames) << file;
         for (std::int32_t buffer : {256, 441})
             EXPECT_TRUE(render(file, buffer) == reference) << file << " with buffers of " << buffer << " frames";
     }

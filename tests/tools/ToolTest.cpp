@@ -65,7 +65,7 @@ TEST(InfoTool, UnloadableAndMissingFiles)
     std::ostringstream out, err;
     EXPECT_EQ(Info(junk, out, err), 1);
     EXPECT_TRUE(out.str().empty());
-    EXPECT_EQ(err.str(), "mivoxm: " + junk + ": not a loadable MOD or XM module\n");
+    EXPECT_EQ(err.str(), "mivoxm: " + junk + ": not a loadable MOD, XM, S3M or IT module\n");
     std::ostringstream out2, err2;
     EXPECT_EQ(Info("/no/such/file.xm", out2, err2), 1);
     EXPECT_TRUE(out2.str().empty());

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <memory>
+#include <string>
 #include <ostream>
 
 namespace mivoxm::tool {
@@ -20,7 +21,7 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
     auto module = std::make_unique<TMivoXMModule>(nullptr);
     module->Clear();
     if (!module->LoadFromMemory(*bytes)) {
-        Err << "mivoxm: " << Path << ": not a loadable MOD or XM module\n";
+        Err << "mivoxm: " << Path << ": not a loadable MOD, XM, S3M or IT module\n";
         return 1;
     }
     const TMivoXMModule& m = *module;
@@ -47,6 +48,19 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
         << "initial_speed: " << int{m.FInitialSpeed} << "\n"
         << "initial_tempo: " << int{m.FInitialTempo} << "\n"
         << "duration: " << duration << "\n";
+    auto list = [&Out](const std::string& Name, const TMivoXMSample& s) {
+        const char* loop = !s.FLoop ? "none" : s.FPingPong ? "pingpong" : "forward";
+        Out << "sample " << Name << ": frames=" << s.FLength << " bits=" << s.FBits << " channels=" << s.FChannels
+            << " loop=" << loop << " start=" << s.FLoopStart << " length=" << s.FLoopLength << " volume=" << s.FVolume
+            << " finetune=" << s.FFinetune << " relnote=" << s.FRelativeNote;
+        if (s.FMiddleCRate != 0)
+            Out << " middle_c=" << s.FMiddleCRate;
+        Out << "\n";
+    };
+    // S3M and IT: the samples the instruments share, by number.
+    for (std::size_t k = 0; k < m.FSampleBank.size(); ++k)
+        if (const auto& s = m.FSampleBank[k]; s && s->FLength > 0 && s->FData)
+            list(std::to_string(k + 1), *s);
     for (std::size_t i = 1; i < m.FInstruments.size(); ++i) {
         const auto& in = m.FInstruments[i];
         if (!in)
@@ -55,11 +69,7 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
             const auto& s = in->FSamples[j];
             if (!s || s->FLength <= 0 || !s->FData)
                 continue;
-            const char* loop = !s->FLoop ? "none" : s->FPingPong ? "pingpong" : "forward";
-            Out << "sample " << i << "." << j << ": frames=" << s->FLength << " bits=" << s->FBits
-                << " channels=" << s->FChannels << " loop=" << loop << " start=" << s->FLoopStart
-                << " length=" << s->FLoopLength << " volume=" << s->FVolume << " finetune=" << s->FFinetune
-                << " relnote=" << s->FRelativeNote << "\n";
+            list(std::to_string(i) + "." + std::to_string(j), *s);
         }
     }
     return 0;

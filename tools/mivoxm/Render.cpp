@@ -37,7 +37,7 @@ int Render(const std::string& Path, const TRenderOptions& Options, std::ostream&
     mivoxm_set_interpolation(player.get(), Options.Interpolation);
     mivoxm_set_clipping(player.get(), Options.Clip ? 1 : 0);
     if (mivoxm_load_memory(player.get(), bytes->data(), bytes->size()) != MIVOXM_OK) {
-        Err << "mivoxm: " << Path << ": not a loadable MOD or XM module\n";
+        Err << "mivoxm: " << Path << ": not a loadable MOD, XM, S3M or IT module\n";
         return 1;
     }
     const auto writer = OpenAudioWriter(Options.Output, Options.Rate, channels);

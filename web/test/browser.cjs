@@ -68,7 +68,7 @@ async function main() {
     const refused = await evaluate(`mivoxmPage.load(new Uint8Array(3000).fill(65), 'not-a-song.xm')
       .then((ok) => ({ ok, status: document.getElementById('status').textContent, state: mivoxmPage.state }))`);
     check(!refused.ok && refused.state === 'error', 'a file that is no module is refused');
-    check(/not-a-song\.xm.*cannot be played: not a MOD or XM module/.test(refused.status), `with its message (${refused.status})`);
+    check(/not-a-song\.xm.*cannot be played: not a MOD, XM, S3M or IT module/.test(refused.status), `with its message (${refused.status})`);
     const pageErrors = await evaluate('mivoxmPage.errors');
     check(consoleErrors.length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(consoleErrors.concat(pageErrors))}`);
   } finally {

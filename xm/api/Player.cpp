@@ -272,7 +272,7 @@ const char* mivoxm_error_string(int code)
     switch (code) {
     case MIVOXM_OK: return "no error";
     case MIVOXM_E_INVALID_ARGUMENT: return "invalid argument";
-    case MIVOXM_E_NOT_A_MODULE: return "not a MOD or XM module this library reads";
+    case MIVOXM_E_NOT_A_MODULE: return "not a MOD, XM, S3M or IT module this library reads";
     case MIVOXM_E_FILE: return "the file cannot be opened or read";
     case MIVOXM_E_NO_MEMORY: return "out of memory";
     case MIVOXM_E_NO_MODULE: return "no module loaded";

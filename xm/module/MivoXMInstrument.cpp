@@ -6,7 +6,8 @@ void TMivoXMEnvelope::Clear()
 {
     FEnabled = FLoop = FSustain = false;
     FPoints.fill({});
-    FCount = FLoopStart = FLoopEnd = FSustainPoint = 0;
+    FCount = FLoopStart = FLoopEnd = FSustainPoint = FSustainEnd = 0;
+    FCarry = FFilter = false;
 }
 
 void TMivoXMSample::Clear()
@@ -25,6 +26,11 @@ void TMivoXMSample::Clear()
     FPanning = 128;
     FRelativeNote = 0;
     FFinetune = 0;
+    FMiddleCRate = 0;
+    FGlobalVolume = 64;
+    FSustainLoop = FSustainPingPong = false;
+    FSustainStart = FSustainLength = 0;
+    FVibratoType = FVibratoSpeed = FVibratoDepth = FVibratoRate = 0;
 }
 
 void TMivoXMInstrument::Clear()
@@ -39,6 +45,21 @@ void TMivoXMInstrument::Clear()
     FVibratoSweep = 0;
     FVibratoDepth = 0;
     FVibratoRate = 0;
+    FKeyboard.fill({});
+    FKeySamples.fill(nullptr);
+    FUsesBank = FAdlib = false;
+    FPitchEnvelope.Clear();
+    FNewNoteAction = TMivoXMNewNoteAction::Cut;
+    FDuplicateCheck = TMivoXMDuplicateCheck::Off;
+    FDuplicateAction = TMivoXMDuplicateAction::Cut;
+    FFadeoutIT = 0;
+    FGlobalVolume = 128;
+    FDefaultPanning = -1;
+    FPitchPanSeparation = 0;
+    FPitchPanCenter = 60;
+    FRandomVolume = FRandomPanning = 0;
+    FFilterCutoff = FFilterResonance = -1;
+    FMidiChannel = FMidiProgram = FMidiBank = 0;
 }
 
 } // namespace mivoxm

@@ -13,7 +13,7 @@ namespace mivoxm {
 
 struct TMivoXMEnvelopePoint {
     std::int32_t X = 0; // tick
-    std::int32_t Y = 0; // value 0..64
+    std::int32_t Y = 0; // value: volume 0..64; XM panning 0..64; IT panning and pitch -32..32
 };
 
 class TMivoXMEnvelope {
@@ -33,6 +33,12 @@ public:
     std::int32_t FLoopStart = 0;   // point indexes, likewise as stored
     std::int32_t FLoopEnd = 0;
     std::int32_t FSustainPoint = 0;
+    // IT: a sustain loop from FSustainPoint to FSustainEnd (XM: a point, FSustainEnd = FSustainPoint);
+    // carry (the envelope goes on from where the last note left it) and, for the third
+    // envelope, whether it moves the filter's cutoff instead of the pitch.
+    std::int32_t FSustainEnd = 0;
+    bool FCarry = false;
+    bool FFilter = false;
 };
 
 class TMivoXMSample {
@@ -63,7 +69,36 @@ public:
     std::int32_t FRelativeNote = 0;
     std::int32_t FFinetune = 0;     // 1/128 semitone
 
+    // S3M and IT: the rate in Hz of the format's middle C (C2SPD, C5Speed), from which
+    // FRelativeNote and FFinetune are derived; 0 for MOD and XM samples.
+    std::int32_t FMiddleCRate = 0;
+    std::int32_t FGlobalVolume = 64;       // IT: the sample's global volume 0..64
+    bool FSustainLoop = false;             // IT: a loop played while the note is held
+    bool FSustainPingPong = false;
+    std::int32_t FSustainStart = 0;        // frames
+    std::int32_t FSustainLength = 0;       // frames
+    // IT: the sample's auto-vibrato (0 sine, 1 ramp down, 2 square, 3 random; speed,
+    // depth and rate 0..64).
+    std::int32_t FVibratoType = 0;
+    std::int32_t FVibratoSpeed = 0;
+    std::int32_t FVibratoDepth = 0;
+    std::int32_t FVibratoRate = 0;
+
     std::vector<std::int32_t> FValues; // the allocation behind FData (see SampleData.h)
+};
+
+// IT: what happens to a note when a new one starts on its channel, and to an older note
+// a new one duplicates.
+enum class TMivoXMNewNoteAction : std::uint8_t { Cut, Continue, Off, Fade };
+enum class TMivoXMDuplicateCheck : std::uint8_t { Off, Note, Sample, Instrument };
+enum class TMivoXMDuplicateAction : std::uint8_t { Cut, Off, Fade };
+
+// One key of an S3M or IT instrument's keyboard: the note it plays (0..119, the format's
+// numbering) and the sample it plays (1-based into the module's sample bank, 0 none).
+struct TMivoXMKey {
+    std::uint8_t Note = 0;
+    std::uint8_t Sample = 0;
+    friend bool operator==(const TMivoXMKey&, const TMivoXMKey&) = default;
 };
 
 class TMivoXMInstrument {
@@ -85,6 +120,42 @@ public:
     std::int32_t FVibratoSweep = 0;
     std::int32_t FVibratoDepth = 0;
     std::int32_t FVibratoRate = 0;
+
+    // S3M and IT: the samples live in the module's bank; the keyboard says which one each
+    // key plays, and FKeySamples holds them for the engine's notes 1..96 (non-owning
+    // pointers into the bank, set by the reader).
+    std::array<TMivoXMKey, 120> FKeyboard{};
+    std::array<const TMivoXMSample*, 96> FKeySamples{};
+    bool FUsesBank = false;
+    bool FAdlib = false; // S3M: an AdLib (OPL) instrument, kept silent
+
+    // IT instruments.
+    TMivoXMEnvelope FPitchEnvelope;        // pitch, or the filter's cutoff when FFilter
+    TMivoXMNewNoteAction FNewNoteAction = TMivoXMNewNoteAction::Cut;
+    TMivoXMDuplicateCheck FDuplicateCheck = TMivoXMDuplicateCheck::Off;
+    TMivoXMDuplicateAction FDuplicateAction = TMivoXMDuplicateAction::Cut;
+    std::int32_t FFadeoutIT = 0;           // subtracted each tick from a fade level of 1024
+    std::int32_t FGlobalVolume = 128;      // 0..128
+    std::int32_t FDefaultPanning = -1;     // 0..64, -1 for none
+    std::int32_t FPitchPanSeparation = 0;  // -32..32
+    std::int32_t FPitchPanCenter = 60;     // note 0..119
+    std::int32_t FRandomVolume = 0;        // percent
+    std::int32_t FRandomPanning = 0;       // 0..64
+    std::int32_t FFilterCutoff = -1;       // 0..127, -1 for none
+    std::int32_t FFilterResonance = -1;    // 0..127, -1 for none
+    std::int32_t FMidiChannel = 0;
+    std::int32_t FMidiProgram = 0;
+    std::int32_t FMidiBank = 0;
+
+    // The sample an instrument number alone names: a MOD instrument's one sample, the sample
+    // every key of an S3M instrument (or IT sample) plays, an IT instrument's C-5's.
+    const TMivoXMSample* NamedSample() const { return FUsesBank ? FKeySamples[48] : FSamples[0].get(); }
+    // The sample the engine's note 1..96 starts.
+    const TMivoXMSample* SampleForNote(std::int32_t Note) const
+    {
+        const auto key = static_cast<std::size_t>(Note - 1);
+        return FUsesBank ? FKeySamples[key] : FSamples[FSampleMap[key]].get();
+    }
 };
 
 } // namespace mivoxm

@@ -8,7 +8,8 @@ namespace mivoxm {
 inline constexpr int kMaxPatterns = 256;          // a file declaring more is refused
 inline constexpr int kMaxSamplesPerInstrument = 256; // likewise
 inline constexpr int kOrderEntries = 256;         // song lengths above this are cut to it
-inline constexpr int kEnvelopePoints = 13;        // point slots of an envelope; XM fills at most 12
+inline constexpr int kEnvelopePoints = 25;        // point slots of an envelope: IT's 25
+inline constexpr int kXmEnvelopePoints = 13;      // XM fills at most 12; more is played as no envelope
 // A sample's decoded values are limited to 32 Mi (128 MiB); a longer stored length is cut
 // to this, as the 2^30 limit of the XM layout would be.
 inline constexpr std::int64_t kMaxSampleValues = std::int64_t{1} << 25;

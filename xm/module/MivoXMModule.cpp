@@ -34,6 +34,14 @@ void TMivoXMModule::Clear()
     FRules = kXmRules;
     for (auto& instrument : FInstruments)
         instrument.reset();
+    FSampleBank.clear();
+    FSampleBank.shrink_to_fit();
+    FChannelSettings.fill({});
+    FInitialGlobalVolume = 64;
+    FCreatedWith = FCompatibleWith = FHeaderGlobalVolume = FMixingVolume = 0;
+    FPanSeparation = 128;
+    FStereo = true;
+    FInstrumentMode = FOldEffects = FCompatibleGxx = FAmigaLimits = FFastVolumeSlides = FSignedSamples = false;
     for (auto& pattern : FPatterns)
         pattern->Clear();
     FEqfxBlock.Clear();

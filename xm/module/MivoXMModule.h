@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mivoxm {
 
@@ -44,8 +45,19 @@ inline constexpr int kFixedMacroBase = kParameterMacroBase + kParameterMacros * 
 static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 
 // The file format a module was read from, for listings; how the formats play differently is
-// told by the module's FRules (MivoXMRules.h).
-enum class TMivoXMFormat { None, Mod, Xm };
+// told by the module's FRules (MivoXMRules.h). S3M and IT cells keep their format's own codes
+// (see MivoXMPattern.h).
+enum class TMivoXMFormat { None, Mod, Xm, S3m, It };
+
+// How a channel starts, as an S3M or IT header sets it (MOD and XM channels start centred,
+// at full volume, enabled).
+struct TMivoXMChannelSetting {
+    std::int32_t Panning = 128;  // 0..255
+    std::int32_t Volume = 64;    // IT's channel volume 0..64
+    bool Surround = false;       // IT: panned to surround
+    bool Disabled = false;       // muted: its notes are not heard, its effects still act
+    bool Adlib = false;          // S3M: an AdLib (OPL) channel, silent here
+};
 
 // Everything of the module itself that changes while its song plays (its channels hold the
 // rest): the sequencer's position and counters, speed, tempo, global volume, the pending
@@ -133,9 +145,13 @@ public:
     TMivoXMFormat FFormat = TMivoXMFormat::None;
     TMivoXMRules FRules = kXmRules; // set by the reader of the module's format
     std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
+    // S3M and IT: the samples, shared by the instruments' keyboards (sample k at k - 1).
+    std::vector<std::unique_ptr<TMivoXMSample>> FSampleBank;
+    std::array<TMivoXMChannelSetting, 64> FChannelSettings{};
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
+    std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..64)
     TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
     std::uint8_t FInitialSpeed = 6;
     std::uint8_t FInitialTempo = 125;
@@ -145,6 +161,19 @@ public:
     std::int32_t FRestartPosition = 0;
     bool FLinearSlides = true;
     bool FExtendedFilterRange = false;
+    // S3M and IT header facts.
+    std::int32_t FCreatedWith = 0;         // Cwt/v
+    std::int32_t FCompatibleWith = 0;      // IT: Cmwt
+    std::int32_t FHeaderGlobalVolume = 0;  // as stored: S3M 0..64, IT 0..128
+    std::int32_t FMixingVolume = 0;        // S3M master volume 0..127, IT mixing volume 0..128
+    std::int32_t FPanSeparation = 128;     // IT: 0..128
+    bool FStereo = true;                   // S3M/IT: stereo (else every channel centred)
+    bool FInstrumentMode = false;          // IT: instruments (else the samples are played directly)
+    bool FOldEffects = false;              // IT: "Old effects"
+    bool FCompatibleGxx = false;           // IT: "Compatible Gxx"
+    bool FAmigaLimits = false;             // S3M: periods kept to the Amiga's range
+    bool FFastVolumeSlides = false;        // S3M: volume slides on the first tick too
+    bool FSignedSamples = false;           // S3M: samples stored signed (Ffi 1)
     std::int32_t FChannelCount = 0;
     bool FLoaded = false;
     std::array<char, kMidiConfigBytes> FMidiConfig{};

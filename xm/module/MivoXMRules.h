@@ -37,6 +37,9 @@ struct TMivoXMRules {
     bool VibratoStartsDown;      // vibrato and auto-vibrato lower the pitch first
     TInstrumentAlone InstrumentAlone;
     TFinetuneNibble FinetuneNibble;
+    // Order list entries 254 (+++) are skipped and 255 (---) ends the song (S3M, IT); in MOD
+    // and XM files they name patterns.
+    bool OrderMarkers;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
@@ -48,6 +51,7 @@ inline constexpr TMivoXMRules kModRules{
     .VibratoStartsDown = true,
     .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
+    .OrderMarkers = false,
 };
 
 // XM: FastTracker 2's Amiga mode plays C-4 (period 1712) at 8363 Hz.
@@ -59,6 +63,35 @@ inline constexpr TMivoXMRules kXmRules{
     .VibratoStartsDown = true,
     .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
     .FinetuneNibble = TFinetuneNibble::OffsetEight,
+    .OrderMarkers = false,
+};
+
+// S3M: Scream Tracker 3's clock, 14317056 Hz / period (C-4 at 1712). An instrument alone
+// sets the volume of the sample it names. Its slides, vibrato and arpeggio are not played
+// yet (xm/playback/FormatGate.h): their rules here are placeholders until they are.
+inline constexpr TMivoXMRules kS3mRules{
+    .AmigaClock = 14317056,
+    .SlideLowestPeriod = 0,
+    .SlideHighestPeriod = 0,
+    .Arpeggio = TArpeggioOrder::TickModThree,
+    .VibratoStartsDown = true,
+    .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .FinetuneNibble = TFinetuneNibble::SampleHeader,
+    .OrderMarkers = true,
+};
+
+// IT: notes at C5Speed x 2^((note - 60) / 12) in both slide modes (the XM clock keeps C-4 of
+// the engine, IT's C-5, at the sample's rate). Effects as for S3M: placeholders until IT's
+// own playback.
+inline constexpr TMivoXMRules kItRules{
+    .AmigaClock = 8363 * 1712,
+    .SlideLowestPeriod = 0,
+    .SlideHighestPeriod = 0,
+    .Arpeggio = TArpeggioOrder::TickModThree,
+    .VibratoStartsDown = true,
+    .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .FinetuneNibble = TFinetuneNibble::SampleHeader,
+    .OrderMarkers = true,
 };
 
 // The sign that turns a vibrato wave value into a period delta: a positive Amiga delta lowers

@@ -1,4 +1,5 @@
-// Readers of the two module formats, called by LoadFromMemory after it cleared the module.
+// Readers of the four module formats, called by LoadFromMemory after it cleared the module.
+// Each answers false with the module cleared when it cannot read the file.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,11 @@ std::int32_t ModPeriodToNote(std::int32_t Period);
 bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor);
 // Continues after the 336 header bytes already read.
 bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor, std::span<const std::uint8_t, 336> Header);
+// Read the whole file through the cursor's block.
+bool ReadS3m(TMivoXMModule& Module, TReadCursor& Cursor);
+bool ReadIt(TMivoXMModule& Module, TReadCursor& Cursor);
+// The magic of each: "IMPM" at 0 in 192 bytes or more; "SCRM" at 0x2C in 96 or more.
+bool LooksLikeIt(const std::uint8_t* Data, std::int64_t Size);
+bool LooksLikeS3m(const std::uint8_t* Data, std::int64_t Size);
 
 } // namespace mivoxm

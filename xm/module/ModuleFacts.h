@@ -6,9 +6,12 @@
 namespace mivoxm {
 
 class TMivoXMModule;
+enum class TMivoXMFormat;
+
+const char* FormatName(TMivoXMFormat Format);
 
 struct TModuleFacts {
-    const char* Format = "";        // "MOD", "XM", or "" for no module
+    const char* Format = "";        // "MOD", "XM", "S3M", "IT", or "" for no module
     std::int32_t Patterns = 0;      // patterns with rows
     std::int32_t Instruments = 0;
     std::int32_t Samples = 0;       // samples with data

@@ -5,6 +5,7 @@
 #include "xm/module/ReadCursor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mivoxm {
 namespace {
@@ -120,6 +121,48 @@ std::int32_t DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32
     for (std::int32_t i = 0; i < frames; ++i)
         Sample.FData[i] = Signed8(bytes[i]) * 256;
     return frames;
+}
+
+std::int32_t DecodePcm(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t Frames, const TPcmLayout& Layout)
+{
+    const std::int32_t width = Layout.Bits == 16 ? 2 : 1;
+    const std::int32_t channels = Layout.Channels == 2 ? 2 : 1;
+    const std::int64_t frames = std::max(Frames, 0);
+    const TBytes bytes(Cursor, frames * width * channels);
+    // The last channel's values come last: the frames held are those whose last value is there.
+    const std::int64_t last = (bytes.Available() - (channels - 1) * frames * width) / width;
+    const auto held = static_cast<std::int32_t>(std::clamp<std::int64_t>(last, 0, frames));
+    SetDataLength(Sample, held * channels);
+    const unsigned flip = Layout.Signed ? 0u : (width == 2 ? 0x8000u : 0x80u);
+    for (std::int32_t c = 0; c < channels; ++c) {
+        unsigned acc = 0;
+        const std::int64_t first = c * frames;
+        for (std::int32_t i = 0; i < held; ++i) {
+            const std::int64_t at = (first + i) * width;
+            unsigned raw = width == 1 ? bytes[at]
+                           : Layout.BigEndian ? static_cast<unsigned>(bytes[at] << 8 | bytes[at + 1])
+                                              : static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8);
+            if (Layout.Delta) {
+                acc = (acc + raw) & (width == 2 ? 0xFFFFu : 0xFFu);
+                raw = acc;
+            }
+            raw ^= flip;
+            Sample.FData[static_cast<std::ptrdiff_t>(i) * channels + c] =
+                width == 1 ? Signed8(static_cast<std::uint8_t>(raw)) * 256 : Signed16(static_cast<std::uint16_t>(raw));
+        }
+    }
+    return held;
+}
+
+void SetMiddleCRate(TMivoXMSample& Sample, std::int64_t Rate)
+{
+    if (Rate <= 0)
+        Rate = 8363;
+    Sample.FMiddleCRate = static_cast<std::int32_t>(std::min<std::int64_t>(Rate, INT32_MAX));
+    const auto steps = static_cast<std::int32_t>(std::lround(1536.0 * std::log2(static_cast<double>(Rate) / 8363.0)));
+    // Floor division: the finetune stays 0..127.
+    Sample.FRelativeNote = steps >= 0 ? steps / 128 : -((-steps + 127) / 128);
+    Sample.FFinetune = steps - Sample.FRelativeNote * 128;
 }
 
 void PrepareEnds(TMivoXMSample& Sample)

@@ -30,6 +30,24 @@ std::int32_t DecodeADPCM4(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32
 std::int32_t DecodePlain8(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t N);
 void PrepareEnds(TMivoXMSample& Sample);
 
+// S3M and IT: the sample's middle-C rate (0 counts as 8363), and from it the relative note
+// and finetune (1/128 semitone, 0..127) of 12 x log2(Rate / 8363) semitones, which is
+// what the engine's note 49 (C-4) plays the sample at.
+void SetMiddleCRate(TMivoXMSample& Sample, std::int64_t Rate);
+
+// Plain PCM as S3M and IT store it: Frames frames of Bits (8 or 16) bits, little- or
+// big-endian, signed or unsigned (the top bit flipped), each value or the running sum of
+// deltas; a stereo sample holds all its left values, then all its right ones. Keeps the
+// frames the file holds (a stereo frame when its right value is there) and answers them.
+struct TPcmLayout {
+    std::int32_t Bits = 8;
+    bool Signed = true;
+    bool BigEndian = false;
+    bool Delta = false;
+    std::int32_t Channels = 1;
+};
+std::int32_t DecodePcm(TMivoXMSample& Sample, TReadCursor& Cursor, std::int32_t Frames, const TPcmLayout& Layout);
+
 // Bytes of stored ADPCM data for N values: a 16-entry delta table and two codes a byte.
 constexpr std::int64_t ADPCMBytes(std::int64_t N) { return 16 + (N + 1) / 2; }
 

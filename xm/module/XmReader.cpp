@@ -146,7 +146,9 @@ void TXmReader::RepairEnvelope(TMivoXMEnvelope& e)
                 x += 256;
         }
     }
-    if (e.FCount == 0)
+    // 13 points is all the engine has ever played of an XM envelope; one claiming more
+    // stays off, as it always has.
+    if (e.FCount == 0 || e.FCount > kXmEnvelopePoints)
         e.FEnabled = false;
     if (e.FSustainPoint > 12)
         e.FSustain = false;

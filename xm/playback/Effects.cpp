@@ -219,6 +219,9 @@ void TMivoXMChannel::EffectFirstTick()
         break;
     case fx::Macro: RunMacro(FEffect, p); break;
     case fx::SmoothMacro: RunMacro(FEffect, p); break;
+    case fx::SetSpeed: m.FSpeed = static_cast<std::uint8_t>(p); break;
+    case fx::SetTempo: m.FTempo = static_cast<std::uint8_t>(p); break;
+    case fx::BreakToRow: m.RequestJump(-1, p, false); break;
     default: break;
     }
 }

@@ -1,5 +1,6 @@
 // The sequencer: ticks, rows, the order list, wraps and jumps.
 #include "xm/module/MivoXMModule.h"
+#include "xm/playback/FormatGate.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ void TMivoXMModule::Reset()
 {
     for (auto& channel : FChannels)
         channel->Reset();
+    FGlobalVolume = FInitialGlobalVolume;
     FSpeed = FInitialSpeed;
     FTempo = FInitialTempo;
     FTick = FSpeed;
@@ -30,12 +32,13 @@ bool TMivoXMModule::FindPlayableRow()
     const std::int32_t length = std::clamp(FSongLength, 0, kOrderEntries);
     const std::int32_t restart = (FRestartPosition >= 0 && FRestartPosition < length) ? FRestartPosition : 0;
     for (std::int32_t attempts = 0; attempts <= 2 * kOrderEntries + 2; ++attempts) {
-        if (FOrder >= length || FOrder < 0) {
+        const bool endMarker = FRules.OrderMarkers && FOrder >= 0 && FOrder < length && FOrders[static_cast<std::size_t>(FOrder)] == 255;
+        if (FOrder >= length || FOrder < 0 || endMarker) {
             FOrder = restart;
             FRow = 0;
             FArrival = TArrival::Wrap;
             if (FOrder == 0) {
-                FGlobalVolume = 64;
+                FGlobalVolume = FInitialGlobalVolume;
                 FSpeed = FInitialSpeed;
                 FTempo = FInitialTempo;
                 for (std::int32_t c = 0; c < FChannelCount; ++c)
@@ -100,7 +103,7 @@ void TMivoXMModule::Tick()
             const TMivoXMPattern& pattern = *FPatterns[FPattern];
             for (std::int32_t c = 0; c < played; ++c) {
                 TMivoXMChannel& channel = *FChannels[static_cast<std::size_t>(c)];
-                const TMivoXMPatternNote cell = pattern.GetNote(FRow, c);
+                const TMivoXMPatternNote cell = PlayableCell(*this, c, pattern.GetNote(FRow, c));
                 channel.FTick = 0;
                 channel.FNote = cell.Note;
                 channel.FInstrumentNumber = cell.Instrument;

@@ -1,5 +1,6 @@
 // Note triggering: the note and instrument columns of the current cell.
 #include "xm/module/MivoXMModule.h"
+#include "xm/playback/FormatGate.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
 
@@ -22,8 +23,9 @@ void TMivoXMChannel::Trigger()
         FFinetuneSet = false; // the samples' own finetunes again
         FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
         if (FInstrument) {
-            FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
-            FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
+            const bool envelopes = PlaysInstrumentEnvelopes(m);
+            FVolumeEnvelope.FEnvelope = envelopes ? &FInstrument->FVolumeEnvelope : nullptr;
+            FPanningEnvelope.FEnvelope = envelopes ? &FInstrument->FPanningEnvelope : nullptr;
             FVolumeEnvelope.SetPosition(0);
             FPanningEnvelope.SetPosition(0);
             FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = true;
@@ -34,7 +36,7 @@ void TMivoXMChannel::Trigger()
 
     if (FInstrument && note >= 1 && note <= 96) {
         if (!portamento || !FSample)
-            FSample = FInstrument->FSamples[FInstrument->FSampleMap[static_cast<std::size_t>(note - 1)]].get();
+            FSample = FInstrument->SampleForNote(note);
         if (FSample) {
             FNoteNumber = FSample->FRelativeNote + note - 1;
             FFinetune = FFinetuneSet ? FSetFinetune : FSample->FFinetune;
@@ -51,8 +53,8 @@ void TMivoXMChannel::Trigger()
         // it names, also on a channel that has played nothing yet: the next note plays at it.
         const TMivoXMSample* named = FSample;
         if (m.FRules.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && note == 0 && FInstrument &&
-            FInstrument->FSamples[0])
-            named = FInstrument->FSamples[0].get();
+            FInstrument->NamedSample())
+            named = FInstrument->NamedSample();
         if (named)
             FVolume = named->FVolume;
         if (FSample) {
