@@ -63,6 +63,8 @@ int main(int argc, char** argv)
             mivoxm_set_channel_mute(music, info.channels - 1, 1); /* the danger layer off */
         if (tick == 4 * FPS && info.song_length > 1)
             mivoxm_seek_order(music, 1);            /* the next part of the level */
+        if (tick == 5 * FPS && mivoxm_get_duration(music) > 2.0)
+            mivoxm_seek_seconds(music, 2.0);        /* back to the checkpoint, with its music */
 
         if (mivoxm_render_s16(music, block, FRAMES_PER_TICK) != FRAMES_PER_TICK) {
             status = fail("render", mivoxm_get_last_error(music));

@@ -195,11 +195,14 @@ MIVOXM_API int mivoxm_get_last_error(const mivoxm_player* player);
 #define MIVOXM_FORMAT_NONE 0
 #define MIVOXM_FORMAT_MOD 1
 #define MIVOXM_FORMAT_XM 2
+#define MIVOXM_FORMAT_S3M 3
+#define MIVOXM_FORMAT_IT 4
 /* Whether `size` bytes are a module this library reads, and which format, from the checks
  * a load makes on the headers; nothing is loaded, allocated or decoded, and no player is
  * needed (any thread, any time). MIVOXM_FORMAT_NONE for other data (a load of it would
  * answer MIVOXM_E_NOT_A_MODULE); MIVOXM_E_INVALID_ARGUMENT for data NULL with a size. A
- * file damaged past its headers (cut inside its patterns) may still fail to load. */
+ * file damaged past its headers (cut inside its patterns) may still fail to load; S3M and
+ * IT are told by their magic alone. */
 MIVOXM_API int mivoxm_probe(const void* data, size_t size);
 
 /* As mivoxm_render_s16, as floats: every value is the one the 16-bit path gives divided by

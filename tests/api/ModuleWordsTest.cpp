@@ -4,6 +4,7 @@
 #include "mivoxm/mivoxm.h"
 
 #include "tests/support/ModuleBuilder.h"
+#include "tests/support/TrackerBuilders.h"
 #include "xm/api/Cp437.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,8 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
         {"MOD", mod, MIVOXM_FORMAT_MOD},
         {"15-sample MOD", untagged, MIVOXM_FORMAT_MOD},
         {"XM", xm, MIVOXM_FORMAT_XM},
+        {"S3M", testing_support::RichS3m(true), MIVOXM_FORMAT_S3M},
+        {"IT", testing_support::RichIt(true), MIVOXM_FORMAT_IT},
         {"MOD cut inside its patterns", cut, MIVOXM_FORMAT_NONE},
         {"15-sample MOD with a volume of 65", loud.Build(), MIVOXM_FORMAT_NONE},
         {"garbage", garbage, MIVOXM_FORMAT_NONE},
@@ -218,11 +221,13 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
         return;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".mod" && ext != ".xm"))
+        const int format = ext == ".mod" ? MIVOXM_FORMAT_MOD : ext == ".xm" ? MIVOXM_FORMAT_XM
+                           : ext == ".s3m" ? MIVOXM_FORMAT_S3M : ext == ".it" ? MIVOXM_FORMAT_IT : MIVOXM_FORMAT_NONE;
+        if (!e.is_regular_file() || format == MIVOXM_FORMAT_NONE)
             continue;
         std::ifstream in(e.path(), std::ios::binary);
         const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(mivoxm_probe(file.data(), file.size()), ext == ".xm" ? MIVOXM_FORMAT_XM : MIVOXM_FORMAT_MOD) << e.path();
+        EXPECT_EQ(mivoxm_probe(file.data(), file.size()), format) << e.path();
     }
 }
 

@@ -103,6 +103,14 @@ int main(int argc, char** argv)
     CHECK(mivoxm_get_channel_level(p, 0) == 0);
     CHECK(mivoxm_get_channel_level(p, info.channels) == MIVOXM_E_INVALID_ARGUMENT);
 
+    /* Seek by time: the frames a straight play gives from there. */
+    CHECK(mivoxm_rewind(q) == MIVOXM_OK && mivoxm_get_position_seconds(q) == 0.0);
+    int16_t straight[2 * 1000], sought[2 * 1000];
+    CHECK(mivoxm_render_s16(q, s16, 1000) == 1000 && mivoxm_render_s16(q, straight, 1000) == 1000);
+    CHECK(mivoxm_seek_seconds(q, 1000.0 / 44100) == MIVOXM_OK && mivoxm_get_position_seconds(q) == 1000.0 / 44100);
+    CHECK(mivoxm_render_s16(q, sought, 1000) == 1000 && memcmp(straight, sought, sizeof sought) == 0);
+    CHECK(mivoxm_seek_seconds(q, -1.0) == MIVOXM_E_INVALID_ARGUMENT);
+
     mivoxm_destroy(q);
     mivoxm_destroy(p);
     free(file);

@@ -533,6 +533,8 @@ int mivoxm_probe(const void* data, size_t size)
     switch (mivoxm::ProbeModule(std::span(static_cast<const std::uint8_t*>(data), size))) {
     case mivoxm::TMivoXMFormat::Mod: return MIVOXM_FORMAT_MOD;
     case mivoxm::TMivoXMFormat::Xm: return MIVOXM_FORMAT_XM;
+    case mivoxm::TMivoXMFormat::S3m: return MIVOXM_FORMAT_S3M;
+    case mivoxm::TMivoXMFormat::It: return MIVOXM_FORMAT_IT;
     default: return MIVOXM_FORMAT_NONE;
     }
 }
