@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <ostream>
 #include <vector>
 
@@ -55,21 +57,33 @@ bool EndsWith(const std::string& s, const std::string& tail)
 
 namespace {
 
+// The show on the virtual clock: each step renders its music (handed to Heard, when given),
+// fires the message timer when due and runs the frame handler.
+void RunOnClock(TDataModule1& Show, std::uint32_t Seed, TVirtualClock& Clock, std::vector<std::int16_t>& Sound,
+                std::function<void(std::span<const std::int16_t>)> Heard)
+{
+    Show.Prepare(Seed);
+    Show.AsyncTimer1 = &Clock;
+    Show.GLFullScreenViewer1 = nullptr;
+    Show.StartSoundtrack(true);
+    Sound.assign(static_cast<std::size_t>(Clock.FramesPerStep()) * 2, 0);
+    Clock.OnSound = [&Sound, Heard = std::move(Heard)](std::int32_t Frames) {
+        if (!MusicEngine)
+            return;
+        MusicEngine->Render(Sound.data(), Frames);
+        if (Heard)
+            Heard(std::span(Sound).first(static_cast<std::size_t>(Frames) * 2));
+    };
+    Clock.OnTimer = [&Show] { Show.AsyncTimer1Timer(); };
+    Clock.OnProgress = [&Show](double DeltaTime, double NewTime) { Show.GLCadencer1Progress(DeltaTime, NewTime); };
+}
+
 // The clock stepped to the time without drawing, then the one frame.
 int Still(TDataModule1& Show, const TCaptureOptions& Options, TOffscreenView& View, std::ostream& Out)
 {
     TVirtualClock clock(44100);
-    Show.Prepare(Options.Seed);
-    Show.AsyncTimer1 = &clock;
-    Show.GLFullScreenViewer1 = nullptr;
-    Show.StartSoundtrack(true);
-    std::vector<std::int16_t> sound(static_cast<std::size_t>(clock.FramesPerStep()) * 2);
-    clock.OnSound = [&](std::int32_t Frames) {
-        if (MusicEngine)
-            MusicEngine->Render(sound.data(), Frames);
-    };
-    clock.OnTimer = [&] { Show.AsyncTimer1Timer(); };
-    clock.OnProgress = [&](double DeltaTime, double NewTime) { Show.GLCadencer1Progress(DeltaTime, NewTime); };
+    std::vector<std::int16_t> sound;
+    RunOnClock(Show, Options.Seed, clock, sound, nullptr);
     const auto steps = static_cast<std::int64_t>(std::llround(std::max(Options.Seconds, 0.0) * 100));
     while (clock.Steps() < steps)
         clock.Step();
@@ -106,19 +120,8 @@ int Capture(TDataModule1& Show, const TCaptureOptions& Options, std::ostream& Ou
     }
 
     TVirtualClock clock(kRate);
-    Show.Prepare(Options.Seed);
-    Show.AsyncTimer1 = &clock;
-    Show.GLFullScreenViewer1 = nullptr;
-    Show.StartSoundtrack(true);
-    std::vector<std::int16_t> sound(static_cast<std::size_t>(clock.FramesPerStep()) * 2);
-    clock.OnSound = [&](std::int32_t Frames) {
-        if (!MusicEngine)
-            return;
-        MusicEngine->Render(sound.data(), Frames);
-        writer.AddSound(std::span(sound).first(static_cast<std::size_t>(Frames) * 2));
-    };
-    clock.OnTimer = [&] { Show.AsyncTimer1Timer(); };
-    clock.OnProgress = [&](double DeltaTime, double NewTime) { Show.GLCadencer1Progress(DeltaTime, NewTime); };
+    std::vector<std::int16_t> sound;
+    RunOnClock(Show, Options.Seed, clock, sound, [&writer](std::span<const std::int16_t> Heard) { writer.AddSound(Heard); });
 
     const int every = 100 / Options.Fps;
     const auto steps = static_cast<std::int64_t>(std::llround(std::max(Options.Seconds, 0.0) * 100)) / every * every;
