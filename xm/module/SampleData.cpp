@@ -191,9 +191,10 @@ void PrepareEnds(TMivoXMSample& Sample)
         for (std::int64_t k = 0; k < 4; ++k)
             copy(end + k, start + k);
     // A loop from frame 0 comes back to frame 0 from its own frames: what a kernel reads
-    // before frame 0 is what plays just before each return there, not copies of frame 0. A forward loop arrives from its end (frame -1 is its last frame, and a
-    // loop shorter than 4 frames repeats, as the copies run in order); a ping-pong loop turns
-    // round at frame 0, so frame -k mirrors frame k.
+    // before frame 0 is what plays just before each return there, not copies of frame 0. A
+    // forward loop arrives from its end (frame -1 is its last frame, and a loop shorter than
+    // 4 frames repeats, as the copies run in order); a ping-pong loop turns round at frame 0,
+    // so frame -k mirrors frame k.
     if (start != 0)
         return;
     for (std::int64_t k = 1; k <= 4; ++k)
