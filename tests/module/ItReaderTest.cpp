@@ -71,7 +71,7 @@ TEST(ItReader, HeaderFieldsAndChannels)
     EXPECT_TRUE(m->FOldEffects);
     EXPECT_TRUE(m->FCompatibleGxx);
     EXPECT_EQ(m->FHeaderGlobalVolume, 128);
-    EXPECT_EQ(m->FGlobalVolume, 64);
+    EXPECT_EQ(m->FGlobalVolume, 128); // on IT's own scale, 0..128
     EXPECT_EQ(m->FMixingVolume, 80);
     EXPECT_EQ(m->FInitialSpeed, 6);
     EXPECT_EQ(m->FInitialTempo, 125);

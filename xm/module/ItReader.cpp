@@ -93,7 +93,7 @@ bool TItReader::Read()
     M.FCompatibleGxx = (flags & 0x20) != 0;
     M.FExtendedFilterRange = (flags & 0x1000) != 0;
     M.FHeaderGlobalVolume = std::min<std::int32_t>(h[0x30], 128);
-    M.FInitialGlobalVolume = M.FGlobalVolume = M.FHeaderGlobalVolume / 2;
+    M.FInitialGlobalVolume = M.FGlobalVolume = M.FHeaderGlobalVolume;
     M.FMixingVolume = std::min<std::int32_t>(h[0x31], 128);
     M.FInitialSpeed = h[0x32] != 0 ? h[0x32] : 6;
     M.FInitialTempo = h[0x33] >= 32 ? h[0x33] : 125;

@@ -151,7 +151,7 @@ public:
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
-    std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..64)
+    std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
     TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
     std::uint8_t FInitialSpeed = 6;
     std::uint8_t FInitialTempo = 125;

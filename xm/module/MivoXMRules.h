@@ -40,6 +40,9 @@ struct TMivoXMRules {
     // Order list entries 254 (+++) are skipped and 255 (---) ends the song (S3M, IT); in MOD
     // and XM files they name patterns.
     bool OrderMarkers;
+    // The song's global volume runs 0..GlobalVolumeMax (64, IT's 128): its header value, Gxx
+    // and Vxx set it on that scale.
+    std::int32_t GlobalVolumeMax;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
@@ -52,6 +55,7 @@ inline constexpr TMivoXMRules kModRules{
     .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = false,
+    .GlobalVolumeMax = 64,
 };
 
 // XM: FastTracker 2's Amiga mode plays C-4 (period 1712) at 8363 Hz.
@@ -64,6 +68,7 @@ inline constexpr TMivoXMRules kXmRules{
     .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
     .FinetuneNibble = TFinetuneNibble::OffsetEight,
     .OrderMarkers = false,
+    .GlobalVolumeMax = 64,
 };
 
 // S3M: Scream Tracker 3's clock, 14317056 Hz / period (C-4 at 1712). An instrument alone
@@ -78,6 +83,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = true,
+    .GlobalVolumeMax = 64,
 };
 
 // IT: notes at C5Speed x 2^((note - 60) / 12) in both slide modes (the XM clock keeps C-4 of
@@ -92,6 +98,7 @@ inline constexpr TMivoXMRules kItRules{
     .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = true,
+    .GlobalVolumeMax = 128,
 };
 
 // The sign that turns a vibrato wave value into a period delta: a positive Amiga delta lowers

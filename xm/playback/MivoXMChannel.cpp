@@ -74,7 +74,8 @@ void TMivoXMChannel::Update()
 
     TMivoXMModule& m = *FModule;
     FVolume = std::clamp<std::int32_t>(FVolume, 0, 64);
-    m.FGlobalVolume = std::clamp(m.FGlobalVolume, 0, 64);
+    const std::int32_t globalMax = m.FRules.GlobalVolumeMax;
+    m.FGlobalVolume = std::clamp(m.FGlobalVolume, 0, globalMax);
     const std::int32_t master = std::clamp<std::int32_t>(m.FMasterVolume, 0, 256);
     if (master != m.FMasterVolume)
         m.FMasterVolume = master;
@@ -86,7 +87,7 @@ void TMivoXMChannel::Update()
 
     std::int32_t f = FFadeout * 4096 / 65536;
     f = f * FVolumeEnvelopeValue / 64;
-    f = f * m.FGlobalVolume / 64;
+    f = f * m.FGlobalVolume / globalMax;
     f = f * v / 64;
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
