@@ -100,7 +100,7 @@ bool TItReader::Read()
     M.FSpeed = M.FInitialSpeed;
     M.FTempo = M.FInitialTempo;
     M.FPanSeparation = std::min<std::int32_t>(h[0x34], 128);
-    M.FRules = kItRules;
+    M.FRules = ItRules(M.FOldEffects, M.FCompatibleGxx, !M.FInstrumentMode);
     M.FSongLength = std::min(FOrders, kOrderEntries);
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(M.FSongLength));
     ReadChannels(h);

@@ -56,9 +56,15 @@ void TMivoXMChannel::Reset()
     FActiveMacro = 0;
     FFilterActive = false;
     FFilterMode = 0;
-    FSurround = false;
     FNoteResetsFilter = false;
     FFinetuneSet = false;
+    FChannelVolume = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size())
+                         ? FModule->FChannelSettings[static_cast<std::size_t>(FIndex)].Volume
+                         : 64;
+    FSurround = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size()) &&
+                FModule->FChannelSettings[static_cast<std::size_t>(FIndex)].Surround;
+    FPanningDelta = 0;
+    FTracker = {};
 }
 
 void TMivoXMChannel::Update()
@@ -83,7 +89,12 @@ void TMivoXMChannel::Update()
     FPanning = std::clamp(FPanning, 0, 255);
     FVolumeEnvelopeValue = std::clamp(FVolumeEnvelopeValue, 0, 64);
     FPanningEnvelopeValue = std::clamp(FPanningEnvelopeValue, 0, 64); // a file may store up to 255
-    FPeriod = std::clamp(FPeriod, 27, 54784);
+    FPeriod = std::clamp(FPeriod, m.FRules.PeriodLowest, m.FRules.PeriodHighest);
+    const bool tracker = m.FRules.Pitch != TPitchModel::RelativeNote;
+    if (tracker && !m.FLinearSlides && FPeriod <= 0) {
+        FActive = false; // an Amiga period slid to 0 or below stops the note
+        return;
+    }
 
     std::int32_t f = FFadeout * 4096 / 65536;
     f = f * FVolumeEnvelopeValue / 64;
@@ -91,8 +102,10 @@ void TMivoXMChannel::Update()
     f = f * v / 64;
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
+    f = f * std::clamp(FChannelVolume, 0, 64) / 64;
     FFinalVolume = f;
-    FFinalPanning = std::clamp(FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
+    const std::int32_t pan = std::clamp(FPanning + FPanningDelta, 0, 255);
+    FFinalPanning = std::clamp(pan + ((128 - std::abs(pan - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
 
     const std::int32_t p = FFinalPanning;
     const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);
@@ -114,7 +127,7 @@ void TMivoXMChannel::Update()
         plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
     }
 
-    FFrequency = m.PeriodToFrequency(FPeriod, FPeriodDelta);
+    FFrequency = tracker ? m.TrackerFrequency(FPeriod, FPeriodDelta, FTracker.Rate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
     FIncrement = m.FSampleRate == 0 ? 0 : std::int64_t{FFrequency} * kOneFrame / m.FSampleRate;
 }
 

@@ -16,6 +16,7 @@
 
 #include "xm/module/MivoXMTypes.h"
 #include "xm/playback/MivoXMEnvelopeHandler.h"
+#include "xm/playback/TrackerState.h"
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     void ResetNote();    // what an instrument change restarts
     void FirstTick();    // the row's first tick: trigger, volume column, effect
     void OtherTick();    // a later tick of the row
+    // S3M and IT: the first tick of a row, or of one of its repetitions (SEx), which runs the
+    // effects' first-tick work again without reading the cell.
+    void TrackerFirstTick(bool Repetition);
     void Trigger();      // note start from the current cell
     // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
     // panning; the cell's note and instrument do not act again.
@@ -110,6 +114,7 @@ public:
     std::int32_t FFineVolumeSlideUp = 0, FFineVolumeSlideDown = 0;
     std::int32_t FPanningSlide = 0;
     std::int32_t FVolumeDelta = 0;
+    std::int32_t FPanningDelta = 0;  // this tick's panbrello, on the 0..255 scale
     bool FGlissando = false;
     std::int32_t FTremoloWaveform = 0;
     std::int32_t FFinetune = 0;
@@ -134,6 +139,8 @@ public:
     // kept across resets and rewinds: 0..64, 64 as the song has it, 0 silent. Update scales
     // the final volume by it, so a change is ramped like any volume change.
     std::int32_t FHostVolume = 64;
+    // IT: the channel volume 0..64 (Mxx, Nxy), from the header's channel volume.
+    std::int32_t FChannelVolume = 64;
     // The loudest value the voice added to the output over the engine's last Render, in
     // 16-bit units (0..32767), while the engine measures levels (TMivoXM::FMeasureLevels).
     std::int32_t FLevel = 0;
@@ -152,6 +159,9 @@ public:
     bool FNoteResetsFilter = false;
 
     std::uint32_t FRandomState = 0; // the random waveform's generator, seeded by the index
+
+    // S3M and IT: their effects' memories and counters (TrackerState.h).
+    TTrackerState FTracker;
 
 private:
     void StartVoice();
@@ -172,6 +182,35 @@ private:
     void PatternLoop(std::int32_t y);
     void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);
     bool IsPortamentoCell() const;
+
+    // S3M and IT (TMivoXMRules::Effects == Letters): TrackerEffects.cpp, TrackerTrigger.cpp,
+    // S3mEffects.cpp, ItEffects.cpp.
+    void TrackerOtherTick();
+    void TrackerTrigger();
+    void TrackerStart(const TMivoXMSample& Sample, std::int32_t Note);
+    void TrackerCut();
+    void TrackerRecall();
+    void TrackerEffectFirstTick(bool Repetition);
+    void TrackerEffectOtherTick();
+    void TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
+    void TrackerVolumeColumnFirstTick(bool Repetition);
+    void TrackerVolumeColumnOtherTick();
+    std::int32_t TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick, bool St3Reading,
+                                    bool Fifteen) const;
+    void TrackerVibrato(bool FirstTick, std::int32_t Depth);
+    void TrackerTremolo(bool FirstTick);
+    void TrackerTremor();
+    void TrackerArpeggio();
+    void TrackerRetrigger();
+    void TrackerPanbrello();
+    void TrackerTempoSlide();
+    void TrackerSetPanning(std::int32_t Panning);
+    bool TrackerDelayedRow() const;
+    std::int32_t TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const;
+    void ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
+    void ItEffectFirstTick(std::int32_t Letter, std::int32_t p);
+    void ItEffectOtherTick(std::int32_t Letter, std::int32_t p);
+    void St3SetFinetune(std::int32_t x);
 };
 
 } // namespace mivoxm
