@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 using namespace mivoxm;
@@ -372,6 +373,132 @@ TEST(ItPitch, NotesFromC0ToB9)
         ItCase c{"", {{0, ItAt(-1, 0, 0, r.Note)}}, Frequency, {}, r.Flags};
         EXPECT_EQ(Ticks(ItSong(c), Frequency, 1)[0], r.Frequency) << r.Note << " " << r.Flags;
     }
+}
+
+// ---- Notes, instruments and portamento on the first tick ----
+
+// Channel 0 on each row (speed 1): the sounding sample's rate, its volume, whether it sounds.
+struct TRowState {
+    int Rate, Volume, Active;
+    friend bool operator==(const TRowState&, const TRowState&) = default;
+    friend std::ostream& operator<<(std::ostream& o, const TRowState& r)
+    {
+        return o << "{" << r.Rate << ", " << r.Volume << ", " << r.Active << "}";
+    }
+};
+
+std::vector<TRowState> Rows(const std::vector<std::uint8_t>& File, std::size_t Count)
+{
+    auto m = LoadModule(File);
+    EXPECT_TRUE(m->FLoaded);
+    m->FSampleRate = 44100;
+    m->Reset();
+    std::vector<TRowState> rows;
+    for (std::size_t t = 0; t < Count; ++t) {
+        m->Tick();
+        const TMivoXMChannel& c = *m->FChannels[0];
+        rows.push_back({c.FTracker.Rate, c.FVolume, c.FActive ? 1 : 0});
+    }
+    return rows;
+}
+
+TEST(S3mTrigger, NoteInstrumentAndPortamentoMatrix)
+{
+    const int G = Letter('G');
+    const int C4 = 4 << 4, D4 = 4 << 4 | 2;
+    struct Case {
+        const char* What;
+        std::vector<S3mCell> Cells; // rows 0, 1, ...
+        std::vector<TRowState> Expected;
+    };
+    const Case cases[] = {
+        {"a bare note keeps the volume", {{C4, 1, 30, 0, 0}, {C4, 0, 255, 0, 0}}, {{8363, 30, 1}, {8363, 30, 1}}},
+        {"the same instrument alone: its volume again", {{C4, 1, 30, 0, 0}, {255, 1, 255, 0, 0}}, {{8363, 30, 1}, {8363, 50, 1}}},
+        {"another instrument alone: its volume, the sample goes on", {{C4, 1, 255, 0, 0}, {255, 2, 255, 0, 0}},
+         {{8363, 50, 1}, {8363, 20, 1}}},
+        {"note + G of another instrument: the old sample slides, at the new volume", {{C4, 1, 255, 0, 0}, {D4, 2, 255, G, 1}},
+         {{8363, 50, 1}, {8363, 20, 1}}},
+        {"an instrument that names nothing: the note plays the sound there is", {{C4, 1, 30, 0, 0}, {C4, 5, 255, 0, 0}},
+         {{8363, 30, 1}, {8363, 30, 1}}},
+        {"after ^^ a bare note stays silent", {{C4, 1, 255, 0, 0}, {254, 0, 255, 0, 0}, {C4, 0, 255, 0, 0}},
+         {{8363, 50, 1}, {8363, 0, 0}, {8363, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        S3mBuilder b;
+        b.Speed = 1;
+        b.AddPattern();
+        S3mInstrument first, second;
+        first.Values.assign(4096, 0x2000);
+        first.Volume = 50;
+        second.Values.assign(4096, 0x1000);
+        second.Volume = 20;
+        second.C2Spd = 16726;
+        b.Instruments = {first, second};
+        for (std::size_t r = 0; r < c.Cells.size(); ++r)
+            b.Cell(0, static_cast<int>(r), 0) = c.Cells[r];
+        EXPECT_EQ(Rows(b.Build(), c.Expected.size()), c.Expected) << c.What;
+    }
+}
+
+TEST(ItTrigger, NoteInstrumentAndPortamentoMatrix)
+{
+    const int G = Letter('G');
+    struct Case {
+        const char* What;
+        std::vector<ItCell> Cells;
+        std::vector<TRowState> Expected;
+        int Flags = 0x09; // sample mode, linear slides
+    };
+    const Case cases[] = {
+        {"a bare note keeps the volume", {{C5, 1, 30, 0, 0}, {C5, 0, -1, 0, 0}}, {{8363, 30, 1}, {8363, 30, 1}}},
+        {"another sample alone starts at the last note", {{C5, 1, -1, 0, 0}, {-1, 2, -1, 0, 0}}, {{8363, 50, 1}, {16726, 20, 1}}},
+        {"note + G of another sample: the new sample slides", {{C5, 1, -1, 0, 0}, {C5 + 2, 2, -1, G, 1}},
+         {{8363, 50, 1}, {16726, 20, 1}}},
+        {"Compatible Gxx: the old sample slides, at the new volume", {{C5, 1, -1, 0, 0}, {C5 + 2, 2, -1, G, 1}},
+         {{8363, 50, 1}, {8363, 20, 1}}, 0x29},
+        {"sample mode: a sample number that names nothing cuts", {{C5, 1, -1, 0, 0}, {C5, 5, -1, 0, 0}}, {{8363, 50, 1}, {8363, 50, 0}}},
+        {"after ^^^ a bare note plays at the kept volume", {{C5, 1, 40, 0, 0}, {254, 0, -1, 0, 0}, {C5, 0, -1, 0, 0}},
+         {{8363, 40, 1}, {8363, 40, 0}, {8363, 40, 1}}},
+    };
+    for (const Case& c : cases) {
+        ItBuilder b;
+        b.Flags = c.Flags;
+        b.Speed = 1;
+        b.AddPattern(16);
+        ItSample first, second;
+        first.Values.assign(4096, 0x2000);
+        first.Volume = 50;
+        second.Values.assign(4096, 0x1000);
+        second.Volume = 20;
+        second.C5Speed = 16726;
+        b.Samples = {first, second};
+        for (std::size_t r = 0; r < c.Cells.size(); ++r)
+            b.Put(0, static_cast<int>(r), 0, c.Cells[r]);
+        EXPECT_EQ(Rows(b.Build(), c.Expected.size()), c.Expected) << c.What;
+    }
+}
+
+TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)
+{
+    // SB0 / SB1 / SB1 on rows 0, 1, 2: once the first loop is done, the second SB1 loops back
+    // only to the row after it.
+    const int S = Letter('S');
+    S3mBuilder s;
+    s.Speed = 1;
+    s.AddPattern();
+    s.Instruments.push_back({});
+    s.Cell(0, 0, 0) = Effect(S, 0xB0);
+    s.Cell(0, 1, 0) = Effect(S, 0xB1);
+    s.Cell(0, 2, 0) = Effect(S, 0xB1);
+    const std::vector<int> rows{0, 1, 0, 1, 2, 2, 3};
+    EXPECT_EQ(Ticks(s.Build(), Row, rows.size()), rows);
+    ItBuilder i;
+    i.Speed = 1;
+    i.AddPattern(8);
+    i.Put(0, 0, 0, ItEffect(S, 0xB0));
+    i.Put(0, 1, 0, ItEffect(S, 0xB1));
+    i.Put(0, 2, 0, ItEffect(S, 0xB1));
+    EXPECT_EQ(Ticks(i.Build(), Row, rows.size()), rows);
 }
 
 } // namespace tracker_ticks

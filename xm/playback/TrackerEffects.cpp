@@ -434,9 +434,10 @@ void TMivoXMChannel::TrackerTempoSlide()
 }
 
 // A panning command (X, S8x, P, the volume column's): it ends surround and a held panbrello.
+// A mono song stays in the centre.
 void TMivoXMChannel::TrackerSetPanning(std::int32_t Panning)
 {
-    FPanning = std::clamp(Panning, 0, 255);
+    FPanning = FModule->FStereo ? std::clamp(Panning, 0, 255) : 128;
     FPanningDelta = 0;
     FSurround = false;
 }
