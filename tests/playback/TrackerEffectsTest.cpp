@@ -308,7 +308,9 @@ std::vector<ItCase> ItCases()
         {"V40 halves it; V81 is ignored", {{0, ItAt(-1, V, 0x40)}, {1, ItEffect(V, 0x81)}}, GlobalVolume,
          {64, 64, 64, 64, 64, 64, 64, 64}},
         // Vibrato moves before it plays, from the first tick.
-        {"H8F", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta, {42, 60, 42, 0, -42}, 0x09, 5},
+        {"H8F: 45 x 60 / 64 = 42 is 40 in whole steps of 4", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta, {40, 60, 40, 0, -40}, 0x09, 5},
+        {"H84: below 16 units the steps are fine", {{0, ItAt(-1, H, 0x84)}}, PeriodDelta, {11, 16, 11, 0, -11}, 0x09, 5},
+        {"Amiga slides: H8F in periods, no coarse steps", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta, {-42, -60, -42, 0, 42}, kAmiga, 5},
         {"Old effects: H8F from the second tick, twice as deep, downwards first", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta,
          {0, 0, -84, -120, -84}, kOldEffects, 5},
         {"S32: IT's square is one-sided", {{0, ItAt(-1, S, 0x32)}, {1, ItEffect(H, 0x8F)}}, PeriodDelta,

@@ -113,6 +113,9 @@ struct TMivoXMRules {
     TLfoTiming VibratoTiming = TLfoTiming::MoveThenPlay;
     TLfoTiming TremoloTiming = TLfoTiming::PlayThenMove;
     std::int32_t VibratoShift = 6;         // offset = wave x depth (4y for H, y for U) >> shift
+    // Linear vibrato offsets of 16 units or more move in whole steps of 4 (IT's slide tables
+    // are fine up to 15 units, coarse above).
+    bool VibratoCoarseSteps = false;
     bool TremorAddsOne = false;            // Ixy is on x+1, off y+1 ticks (else x and y, 0 as 1)
     TOffsetPastEnd OffsetPastEnd = TOffsetPastEnd::Ignored;
     TTickZero TickZero = TTickZero::AsOne;
@@ -228,6 +231,7 @@ constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleM
     r.VibratoTiming = OldEffects ? TLfoTiming::NotOnFirstTick : TLfoTiming::MoveThenPlay;
     r.TremoloTiming = OldEffects ? TLfoTiming::NotOnFirstTick : TLfoTiming::PlayThenMove;
     r.VibratoShift = OldEffects ? 5 : 6;
+    r.VibratoCoarseSteps = true;
     r.TremorAddsOne = OldEffects;
     r.OffsetPastEnd = OldEffects ? TOffsetPastEnd::PlaysEnd : TOffsetPastEnd::Ignored;
     r.TickZero = TTickZero::AsOne;

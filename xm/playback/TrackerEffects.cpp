@@ -341,7 +341,9 @@ void TMivoXMChannel::TrackerVibrato(bool FirstTick, std::int32_t Depth)
     if (timing == TLfoTiming::MoveThenPlay)
         position = (position + step) & 255;
     const std::int32_t wave = TrackerWave(r.Waves, FTracker.VibratoWaveform, position, FRandomState);
-    const std::int32_t offset = wave * Depth / (1 << r.VibratoShift); // towards 0: both halves alike
+    std::int32_t offset = wave * Depth / (1 << r.VibratoShift); // towards 0: both halves alike
+    if (r.VibratoCoarseSteps && m.FLinearSlides && (offset >= 16 || offset <= -16))
+        offset = offset >= 0 ? offset & ~3 : -(-offset & ~3);
     FPeriodDelta += VibratoSign(r, m.FLinearSlides) * offset;
     const bool moves = timing == TLfoTiming::PlayThenMove || timing == TLfoTiming::NotOnFirstTick ||
                        (timing == TLfoTiming::CurrentOnFirstTick && !FirstTick);
