@@ -478,6 +478,19 @@ TEST(ItTrigger, NoteInstrumentAndPortamentoMatrix)
             b.Put(0, static_cast<int>(r), 0, c.Cells[r]);
         EXPECT_EQ(Rows(b.Build(), c.Expected.size()), c.Expected) << c.What;
     }
+    // With instruments, a note next to an instrument number that names nothing is not played:
+    // the old note goes on at its pitch.
+    ItBuilder b;
+    b.Flags = 0x0D;
+    b.Speed = 1;
+    b.AddPattern(16);
+    ItSample s;
+    s.Values.assign(4096, 0x2000);
+    b.Samples = {s};
+    b.Instruments.resize(1);
+    b.Put(0, 0, 0, {C5, 1, -1, 0, 0});
+    b.Put(0, 1, 0, {C5 + 12, 5, -1, 0, 0});
+    EXPECT_EQ(Ticks(b.Build(), LinearPeriod, 2), (std::vector<int>{4608, 4608}));
 }
 
 TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)

@@ -76,6 +76,13 @@ enum class TTickZero {
     AsOne // SC0 is SC1, SD0 is SD1 (IT)
 };
 
+// What a note does next to an instrument number that names no instrument.
+enum class TInvalidInstrument {
+    PlaysSound, // the note plays with the sound and volume the channel has (ST3)
+    Cuts,       // the note is cut (IT without instruments)
+    Ignored     // the note is not played; the old one goes on (IT with instruments)
+};
+
 struct TMivoXMRules {
     // Amiga periods only: frequency in Hz = AmigaClock / period, periods counted in quarters of
     // ProTracker's (C-2 of a MOD, C-4 of an XM, is 4 x 428 = 1712).
@@ -126,7 +133,7 @@ struct TMivoXMRules {
     std::int32_t PanningCommandTop = 0xFF; // the Xxx that is hard right (S3M X80, IT XFF)
     bool SetFinetuneCommand = false;       // S2x sets the C2SPD of the following notes (ST3)
     bool NoteCutKeepsVolume = false;       // a cut (^^^, SCx) stops the voice and keeps its volume (IT)
-    bool InvalidInstrumentCutsNote = false; // a note with an instrument number that names nothing cuts (IT sample mode)
+    TInvalidInstrument InvalidInstrument = TInvalidInstrument::PlaysSound;
     bool PatternChangeResetsLoopStart = false; // SB0's row goes back to 0 in every new pattern (ST3)
     bool BareNoteReusesOffset = false;     // a note without instrument number starts at the last Oxx (ST3)
     bool VibratoMemoryKeepsScale = true;   // H stores depth 4y and U y (IT); else the bare y, scaled by the playing letter (ST3)
@@ -239,7 +246,7 @@ constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleM
     r.ImpulseEffects = true;
     r.PanningCommandTop = 0xFF;
     r.NoteCutKeepsVolume = true;
-    r.InvalidInstrumentCutsNote = SampleMode;
+    r.InvalidInstrument = SampleMode ? TInvalidInstrument::Cuts : TInvalidInstrument::Ignored;
     return r;
 }
 inline constexpr TMivoXMRules kItRules = ItRules(false, false, false);

@@ -8,8 +8,8 @@
 //                             sounding sample goes on            starts at the last note
 //   note + G/L (portamento)   slides; the sample goes on         slides; another sample starts at the old
 //                                                                pitch (not with Compatible Gxx)
-//   an instrument that        ignored: the note plays with       sample mode: the note is cut
-//   names nothing             the sound and volume it has
+//   an instrument that        ignored: the note plays with       sample mode: the note is cut;
+//   names nothing             the sound and volume it has        instruments: the old note goes on
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/FormatGate.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -53,8 +53,9 @@ void TMivoXMChannel::TrackerTrigger()
     const TMivoXMInstrument* named = number >= 1 && number <= 255 ? m.FInstruments[static_cast<std::size_t>(number)].get() : nullptr;
 
     bool play = hasNote;
-    if (number != 0 && !named && hasNote && r.InvalidInstrumentCutsNote) {
-        TrackerCut();
+    if (number != 0 && !named && hasNote && r.InvalidInstrument != TInvalidInstrument::PlaysSound) {
+        if (r.InvalidInstrument == TInvalidInstrument::Cuts)
+            TrackerCut();
         play = false;
     }
     const TMivoXMInstrument* previous = FInstrument;
