@@ -4,6 +4,7 @@
 #include "tests/support/LoadModule.h"
 #include "tests/support/TrackerBuilders.h"
 #include "xm/mixer/MivoXM.h"
+#include "xm/mixer/VoiceMixer.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
 
@@ -135,6 +136,28 @@ TEST(ItFilter, OutputFollowsTheFormula)
         EXPECT_LT(worst, 1.5) << what;
         // The case tells IT's form from the one with twice the damping.
         EXPECT_GT(otherWorst, 30.0) << what;
+    }
+}
+
+// A square wave at full scale through a low cutoff at full resonance rings far beyond the
+// 16-bit range: the output and the history are held there (IT's mixers clip the filter), so
+// the recursion neither wraps nor runs away.
+TEST(ItFilter, ScreamingResonanceIsHeldWithinTheSampleRange)
+{
+    const Biquad f = ItFormula(0x10, 0x7F);
+    const auto fine = [](double c) { return static_cast<std::int64_t>(std::llround(c * (1 << 24))); };
+    for (int filter : {3, 4}) {
+        std::int32_t y1 = 0, y2 = 0;
+        int atLimit = 0;
+        for (int n = 0; n < 20000; ++n) {
+            const std::int32_t x = (n / 150) % 2 == 0 ? 32767 : -32768;
+            const std::int32_t y = filter == 3 ? voice::FilterStep<3>(x, y1, y2, fine(f.A0), fine(f.B1), fine(f.B2))
+                                               : voice::FilterStep<4>(x, y1, y2, fine(1.0 - f.A0), fine(f.B1), fine(f.B2));
+            ASSERT_GE(y, -32768) << filter << " " << n;
+            ASSERT_LE(y, 32767) << filter << " " << n;
+            atLimit += (y == 32767 || y == -32768) ? 1 : 0;
+        }
+        EXPECT_GT(atLimit, 100) << filter; // the case does need the limit
     }
 }
 
