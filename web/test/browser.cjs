@@ -269,6 +269,7 @@ async function main() {
     check(s.state === 'stopped' && /^Stopped/.test(s.status) && s.time === '0:00.0 / 2:56.6', `Stop: ${s.status} (${s.time})`);
     await evaluate("document.getElementById('play').click()");
     await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 6", 15000);
+    await evaluate('document.activeElement && document.activeElement.blur()');
     const shotData = await send('Page.captureScreenshot', { format: 'png' });
     const png = Buffer.from(shotData.result.data, 'base64');
     fs.writeFileSync(shot, png);
