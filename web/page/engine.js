@@ -4,10 +4,11 @@
 'use strict';
 
 class MivoXMEngine {
-  // m: the module createMivoXM() answered.
-  constructor(m, rate) {
+  // m: the module createMivoXM() answered; outputs: 2 for stereo, 1 for mono.
+  constructor(m, rate, outputs = 2) {
     this.m = m;
     this.rate = rate;
+    this.outputs = outputs;
     this.player = 0;
     this.channels = 0;
     this.out = 0;        // the render buffer, `outFrames` stereo frames
@@ -24,7 +25,7 @@ class MivoXMEngine {
   // player it had (the song playing goes on).
   load(bytes, settings) {
     const { m } = this;
-    const player = m._mivoxm_create(this.rate, 2);
+    const player = m._mivoxm_create(this.rate, this.outputs);
     if (!player) return -4;
     const data = m._malloc(Math.max(bytes.length, 1));
     if (!data) {
@@ -123,11 +124,20 @@ class MivoXMEngine {
     const { m } = this;
     if (frames > this.outFrames) {
       if (this.out) m._free(this.out);
-      this.out = m._malloc(frames * 4);
+      this.out = m._malloc(frames * 2 * this.outputs);
       this.outFrames = frames;
     }
     const n = Math.max(0, m._mivoxm_render_s16(this.player, this.out, frames));
-    return new Int16Array(m.HEAPU8.buffer, this.out, n * 2);
+    return new Int16Array(m.HEAPU8.buffer, this.out, n * this.outputs);
+  }
+
+  // Gives the player and the buffers back; the object is not used after.
+  close() {
+    const { m } = this;
+    if (this.player) m._mivoxm_destroy(this.player);
+    if (this.out) m._free(this.out);
+    m._free(this.scratch);
+    this.player = this.out = this.scratch = 0;
   }
 
   // The peak each channel's voice reached over the frames rendered last, 0..32767.

@@ -78,26 +78,45 @@
     status();
   }
 
-  // Where the song plays on after its end (the repeat's start), in seconds from its start:
-  // a silent play of the song, once, noting when each row is first heard.
-  function findLoopStart() {
-    const scout = new MivoXMEngine(m, RATE);
-    if (scout.load(bytes, { interpolation: 0 }) !== 0) return 0;
-    const first = new Map();
-    let done = 0;
-    for (;;) {
-      const p = scout.position();
-      const key = p.order * 1024 + p.row;
-      if (!first.has(key)) first.set(key, done / RATE);
-      const n = scout.render(STEP).length >> 1;
-      done += n;
-      if (n < STEP) break;
+  // Where the song plays on after its end (the repeat's start), in seconds from its start,
+  // for the time shown once the loop has gone round: a silent play of the song on a second
+  // player (mono, no interpolation) noting when each row is first heard, done in slices of a
+  // few milliseconds between the page's other work (the whole of it at once would hold up
+  // the rendering long enough to be heard). Started when the loop is switched on.
+  let scout = null, scouting = 0;
+  function stopScout() {
+    clearTimeout(scouting);
+    scouting = 0;
+    if (scout) scout.close();
+    scout = null;
+  }
+  function scoutLoop() {
+    if (scout || loopStart !== null || !bytes || !(duration() > 0)) return;
+    scout = new MivoXMEngine(m, RATE, 1);
+    if (scout.load(bytes, { interpolation: 0 }) !== 0) {
+      stopScout();
+      loopStart = 0;
+      return;
     }
-    const p = scout.position();
-    m._mivoxm_destroy(scout.player);
-    m._free(scout.scratch);
-    if (scout.out) m._free(scout.out);
-    return first.get(p.order * 1024 + p.row) ?? 0;
+    const first = new Map();
+    let frames = 0;
+    const slice = () => {
+      for (const until = performance.now() + 4; performance.now() < until;) {
+        const p = scout.position();
+        const key = p.order * 1024 + p.row;
+        if (!first.has(key)) first.set(key, frames / RATE);
+        const n = scout.render(STEP).length;
+        frames += n;
+        if (n < STEP) {
+          const back = scout.position();
+          loopStart = first.get(back.order * 1024 + back.row) ?? 0;
+          stopScout();
+          return;
+        }
+      }
+      scouting = setTimeout(slice, 8);
+    };
+    scouting = setTimeout(slice, 0);
   }
 
   // The engine's time (which runs on through repeats) as the song's own time. Only frames
@@ -105,7 +124,10 @@
   function songTime(t) {
     const d = duration();
     if (!(d > 0) || t < d + 1 / RATE) return d > 0 ? Math.min(t, d) : t;
-    if (loopStart === null) loopStart = findLoopStart();
+    if (loopStart === null) { // not known yet: the end, for the moment
+      scoutLoop();
+      return d;
+    }
     const length = d - loopStart;
     return length > 0 ? loopStart + ((t - d) % length) : d;
   }
@@ -299,6 +321,8 @@
     page.name = name;
     bytes = data;
     loopStart = null;
+    stopScout();
+    if (settings.repeat) scoutLoop();
     sound(false);
     clearInterval(pumping);
     pumping = 0;
@@ -342,6 +366,7 @@
   $('loop').addEventListener('change', (e) => {
     settings.repeat = e.target.checked ? -1 : 0;
     engine.apply({ repeat: settings.repeat });
+    if (settings.repeat) scoutLoop();
     if (page.state === 'ended' && settings.repeat) { // plays on from the end
       endFrame = Infinity;
       stamps = stamps.slice(-1);
@@ -362,7 +387,8 @@
   });
 
   // Keys: Space play / pause, the arrows 5 s back or on, Home the start; not while a list,
-  // a slider or a text field has them for itself.
+  // a slider or a text field has them for itself. Handled keys do nothing else: Space does
+  // not also press the button that has the focus.
   const ownsArrows = (t) => t instanceof HTMLSelectElement || (t instanceof HTMLInputElement && t.type !== 'checkbox') ||
     t instanceof HTMLTextAreaElement;
   document.addEventListener('keydown', (e) => {
@@ -379,10 +405,6 @@
       return;
     }
     e.preventDefault();
-  });
-  // Space would also press the button or tick the box that has the focus, when let go.
-  document.addEventListener('keyup', (e) => {
-    if (e.key === ' ' && (e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement)) e.preventDefault();
   });
   document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
   document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));

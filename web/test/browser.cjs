@@ -47,20 +47,32 @@ async function referenceEngine() {
   };
 }
 
-// A 4-channel MOD of one empty pattern, its title and first sample's name in the trackers'
-// code page (437): "Caf\x82 S\x94ng" is "Café Söng".
-function cp437Mod() {
-  const mod = Buffer.alloc(20 + 31 * 30 + 2 + 128 + 4 + 1024 + 64);
-  Buffer.from([0x43, 0x61, 0x66, 0x82, 0x20, 0x53, 0x94, 0x6E, 0x67]).copy(mod, 0);
-  Buffer.from([0x9A, 0x62, 0x65, 0x72, 0xE1]).copy(mod, 20); // sample 1: "Über" and a sharp s
-  mod.writeUInt16BE(32, 20 + 22); // 64 bytes of sample data
-  mod[20 + 25] = 64;
-  mod.writeUInt16BE(1, 20 + 28);
-  mod[950] = 1; // song length
-  mod[951] = 127;
-  mod.write('M.K.', 1080, 'latin1');
-  return [...mod];
+// A 4-channel MOD (speed 6, tempo 125: a row lasts 0.12 s) with the given title and first
+// sample's name (bytes), order list and effects: [pattern, row, channel, effect, parameter].
+function mod({ title = [], sampleName = [], orders = [0], effects = [] }) {
+  const patterns = Math.max(...orders) + 1;
+  const bytes = Buffer.alloc(1084 + patterns * 1024 + 64);
+  Buffer.from(title).copy(bytes, 0);
+  Buffer.from(sampleName).copy(bytes, 20);
+  bytes.writeUInt16BE(32, 20 + 22); // 64 bytes of sample data
+  bytes[20 + 25] = 64;
+  bytes.writeUInt16BE(1, 20 + 28);
+  bytes[950] = orders.length;
+  bytes[951] = 127;
+  orders.forEach((o, k) => { bytes[952 + k] = o; });
+  bytes.write('M.K.', 1080, 'latin1');
+  for (const [pattern, row, channel, effect, parameter] of effects) {
+    const at = 1084 + pattern * 1024 + row * 16 + channel * 4;
+    bytes[at + 2] = effect;
+    bytes[at + 3] = parameter;
+  }
+  return [...bytes];
 }
+// The title and the first sample's name in the trackers' code page (437): "Café Söng", "Überß".
+const cp437Mod = () => mod({ title: [0x43, 0x61, 0x66, 0x82, 0x20, 0x53, 0x94, 0x6E, 0x67], sampleName: [0x9A, 0x62, 0x65, 0x72, 0xE1] });
+// Two patterns; the second ends with a jump back to it (B01): the song lasts 128 rows, 15.36 s,
+// and a loop plays on from its second pattern, 7.68 s in.
+const loopMod = () => mod({ title: [...Buffer.from('loop')], orders: [0, 1], effects: [[1, 63, 0, 0x0B, 0x01]] });
 
 async function main() {
   const reference = await referenceEngine();
@@ -169,11 +181,15 @@ async function main() {
     const p3 = await snapshot();
     check(p3.state === 'playing' && /^Playing/.test(p3.status) && p3.heard.time > p2.heard.time + 0.5 &&
       p3.heard.time < p2.heard.time + 5, `Space plays on from there (${p2.time}, then ${p3.time})`);
+    // With the focus on the Play button, Space pauses and the button is not pressed as well.
+    await evaluate("document.getElementById('play').focus()");
     await key(' ', 'Space', 32);
     await until("mivoxmPage.state === 'paused'", 5000);
-    check((await snapshot()).state === 'paused', 'Space pauses');
+    await sleep(500);
+    check((await snapshot()).state === 'paused', 'Space pauses, also with the focus on the Play button');
     await key(' ', 'Space', 32);
     await until("mivoxmPage.state === 'playing'", 5000);
+    await evaluate('document.activeElement.blur()');
 
     // The arrows: 5 s on, 5 s back; Home: the start.
     let before = await heardTime();
@@ -288,6 +304,22 @@ async function main() {
       first: document.querySelector('#instruments li') && document.querySelector('#instruments li').textContent }))`);
     check(text.ok && text.title === 'Café Söng' && text.tab === 'Café Söng — MivoXM' && text.first === 'Über\u00DF',
       `a title and a name in the trackers' code page (${text.title}; ${text.first})`);
+
+    // Round the loop, the time shown goes back to where the song goes back to, not to its start.
+    await evaluate("document.getElementById('loop').click()");
+    const loop = await evaluate(`mivoxmPage.load(new Uint8Array(${JSON.stringify(loopMod())}), 'loop.mod')`);
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.2", 10000);
+    await mouse('mousePressed', bar.x + bar.w * 0.93, bar.y);
+    await mouse('mouseReleased', bar.x + bar.w * 0.93, bar.y);
+    await until('mivoxmPage.heard.time > 14', 10000);
+    const times = [];
+    for (const end = Date.now() + 4000; Date.now() < end; await sleep(100)) times.push(await heardTime());
+    s = await snapshot();
+    const wrapped = times.findIndex((t, k) => k > 0 && t < times[k - 1]);
+    check(loop && wrapped > 0 && times.slice(wrapped).every((t) => t >= 7.6 && t <= 15.36) && s.state === 'playing',
+      `a loop back to the second pattern: the time goes from ${times[wrapped - 1] && times[wrapped - 1].toFixed(2)} s ` +
+      `to ${times[wrapped] && times[wrapped].toFixed(2)} s (the second pattern starts at 7.68 s), and on (${s.time})`);
+    await evaluate("document.getElementById('loop').click()");
 
     const pageErrors = await evaluate('mivoxmPage.errors');
     check(consoleErrors.length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(consoleErrors.concat(pageErrors))}`);
