@@ -111,6 +111,13 @@ async function main() {
     await send('Page.navigate', { url });
     check((await until("window.mivoxmPage && mivoxmPage.state === 'ready'", 20000)) === true, 'the page starts');
 
+    // A file that is no module with no song loaded: the reason, and nothing to play.
+    const early = await evaluate(`mivoxmPage.load(new Uint8Array(100).fill(7), 'notes.txt').then((ok) => ({ ok,
+      state: mivoxmPage.state, status: document.getElementById('status').textContent,
+      play: document.getElementById('play').disabled, title: document.getElementById('title').textContent }))`);
+    check(!early.ok && early.state === 'ready' && early.play && early.title === '–' &&
+      /^“notes\.txt” cannot be played: not a MOD, XM, S3M or IT module/.test(early.status), `refused with no song loaded: ${early.status}`);
+
     await evaluate("document.getElementById('example').click()");
     await until("mivoxmPage.state === 'playing' && mivoxmPage.reports > 0 && !!mivoxmPage.heard && mivoxmPage.heard.time > 0.2", 20000);
     const first = await evaluate(`({ time: performance.now(), played: mivoxmPage.played, reports: mivoxmPage.reports,
@@ -175,6 +182,14 @@ async function main() {
     const p2 = await snapshot();
     check(p2.state === 'paused' && /^Paused: “Monday/.test(p2.status), `paused: the status says so (${p2.status})`);
     check(p2.heard.time === p1.heard.time && p2.time === p1.time && p2.view.row === p1.view.row, `paused: the position heard stands (${p1.time}, then ${p2.time})`);
+    // A seek while paused moves the position shown and stays paused.
+    await key('ArrowRight', 'ArrowRight', 39);
+    await until(`mivoxmPage.heard.time > ${p2.heard.time + 4}`, 5000);
+    const p2b = await snapshot();
+    check(p2b.state === 'paused' && Math.abs(p2b.heard.time - p2.heard.time - 5) < 0.05 && Math.abs(shownSeconds(p2b.time) - p2b.heard.time) < 0.15,
+      `→ while paused: ${p2.time}, then ${p2b.time}, still paused`);
+    await key('ArrowLeft', 'ArrowLeft', 37);
+    await until(`mivoxmPage.heard.time < ${p2.heard.time + 1}`, 5000);
     await key(' ', 'Space', 32);
     await until("mivoxmPage.state === 'playing'", 5000);
     await sleep(1500);
