@@ -62,15 +62,19 @@
   // the listener does something.
   function status() {
     const name = `“${page.name}”`;
-    const text = {
+    if (page.error) {
+      const still = { playing: `Still playing ${name}.`, paused: `${name} is still paused.` }[page.state] ||
+        (page.state === 'ready' ? '' : `${name} is still loaded.`);
+      say(`${page.error} ${still}`.trim(), true);
+      return;
+    }
+    say({
       ready: 'Open a module, drop one here, or play the example.',
       playing: `Playing ${name}.`,
-      paused: `Paused: ${name} at ${T.clock(page.heard ? page.heard.time : 0)}.`,
+      paused: `Paused: ${name}.`,
       stopped: `Stopped: ${name}.`,
       ended: `${name} has ended.`,
-    }[page.state] || '';
-    if (page.error) say(page.state === 'ready' ? page.error : `${page.error} Still ${text.charAt(0).toLowerCase()}${text.slice(1)}`, true);
-    else say(text);
+    }[page.state] || '');
   }
   function setState(state) {
     page.state = state;
@@ -190,8 +194,8 @@
     if (h) {
       page.heard = h;
       progress.setElapsed(h.time);
-      setText('position', `order ${h.order} (pattern ${view.shown ? view.shown.pattern : '–'}), row ${h.row}`);
       view.show(h.order, h.row);
+      setText('position', `order ${h.order} (pattern ${view.shown.pattern}), row ${h.row}`);
       view.drawLevels(page.state === 'playing' ? h.levels : h.levels.map(() => 0));
       page.view = view.shown && { order: view.shown.order, row: view.shown.row };
       const select = $('seek');
@@ -240,8 +244,9 @@
     clearInterval(pumping);
     pumping = 0;
     setState('paused');
-    await sound(false);
     redraw();
+    await sound(false);
+    redraw(); // where the clock stood still
   }
   function stop() {
     if (!engine.player) return;

@@ -176,12 +176,18 @@ async function main() {
     // Pause: the status says so and the position heard stops; Space plays and pauses.
     await evaluate("document.getElementById('pause').click()");
     await until("mivoxmPage.state === 'paused'", 5000);
-    await sleep(300);
+    // Once the audio clock has stopped (the browser takes a moment), nothing more is played.
+    for (let k = 0, last = -1; k < 30; k++, await sleep(200)) {
+      const played = await evaluate('mivoxmPage.played');
+      if (played === last) break;
+      last = played;
+    }
     const p1 = await snapshot();
     await sleep(1500);
     const p2 = await snapshot();
     check(p2.state === 'paused' && /^Paused: “Monday/.test(p2.status), `paused: the status says so (${p2.status})`);
-    check(p2.heard.time === p1.heard.time && p2.time === p1.time && p2.view.row === p1.view.row, `paused: the position heard stands (${p1.time}, then ${p2.time})`);
+    check(p2.played === p1.played && p2.heard.time === p1.heard.time && p2.time === p1.time && p2.view.row === p1.view.row &&
+      p2.heard.frame <= p2.played && p2.played - p2.heard.frame < 4096, `paused: the audio and the position heard stand (${p1.time}, then ${p2.time}; frame heard ${p2.heard.frame}, played ${p2.played})`);
     // A seek while paused moves the position shown and stays paused.
     await key('ArrowRight', 'ArrowRight', 39);
     await until(`mivoxmPage.heard.time > ${p2.heard.time + 4}`, 5000);
