@@ -41,6 +41,16 @@ class MivoXMPatternView {
     this.draw(0, 0);
   }
 
+  // After the room changed (the window's width): the cells' form and the canvases anew.
+  relayout() {
+    if (!this.song) return;
+    const shown = this.shown;
+    this.song.rowTexts.clear();
+    this.layout();
+    this.drawLevels(this.bars.length ? this.bars.map(() => 0) : new Array(this.song.channels).fill(0), true);
+    this.draw(shown ? shown.order : 0, shown ? shown.row : 0);
+  }
+
   clear() {
     this.ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
     this.levelCtx.clearRect(0, 0, this.levelCanvas.width, this.levelCanvas.height);

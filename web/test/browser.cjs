@@ -320,6 +320,14 @@ async function main() {
       })`);
     check(parts.length === 0, `the screenshot holds the page's parts ${parts.length ? '(missing: ' + parts.join(', ') + ')' : ''}`);
 
+    // A narrower window: the pattern view takes the room there is.
+    const fits = "(() => { const c = document.getElementById('pattern').getBoundingClientRect().width; return c <= document.getElementById('view').clientWidth && c; })()";
+    const wide = await evaluate(fits);
+    await send('Emulation.setDeviceMetricsOverride', { width: 560, height: 1300, deviceScaleFactor: 1, mobile: false });
+    const narrow = await until(fits, 5000);
+    check(wide > 560 && narrow > 300 && narrow < 530, `the pattern view fits the window: ${wide} px wide at 900, ${narrow} px at 560`);
+    await send('Emulation.setDeviceMetricsOverride', { width: 900, height: 1300, deviceScaleFactor: 1, mobile: false });
+
     const text = await evaluate(`mivoxmPage.load(new Uint8Array(${JSON.stringify(cp437Mod())}), 'cafe.mod').then((ok) => ({ ok,
       title: document.getElementById('title').textContent, tab: document.title,
       first: document.querySelector('#instruments li') && document.querySelector('#instruments li').textContent }))`);
