@@ -191,7 +191,10 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         TrackerVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
         FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
         break;
-    case Letter('L'): FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true); break;
+    case Letter('L'): // the portamento goes on at the speed G's memory holds now
+        FPortamentoSpeed = FTracker.Memory[static_cast<std::size_t>(MemorySlot(r, Letter('G')))];
+        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
+        break;
     case Letter('R'):
         if (r.Memory == TEffectMemory::Shared || x != 0)
             FTremoloSpeed = x;
