@@ -83,6 +83,29 @@ enum class TInvalidInstrument {
     Ignored     // the note is not played; the old one goes on (IT with instruments)
 };
 
+// How the resonant filter computes its coefficients and when a voice runs through it.
+enum class TFilterModel {
+    // The engine's own: the cutoff's frequency rounded to whole Hz within 120..20000 Hz, the
+    // damping counted twice (d = 2 damp k + 2 damp - 1), coefficients and history in 1/4096;
+    // once set up, a channel's voice stays filtered until a reset.
+    Engine,
+    // Impulse Tracker's: d = damp k + damp - 1 from the unrounded frequency, coefficients in
+    // 1/2^24 and a history 2^15 times finer than the samples, the output held within the 16-bit
+    // range (xm/mixer/VoiceMixer.h). A note is filtered only when its cutoff (after the filter
+    // envelope) is below 127 or its resonance above 0; the instrument's cutoff and resonance
+    // apply on a note, and the filter envelope moves the cutoff.
+    ImpulseTracker
+};
+
+// How much of a macro's text (Zxx) runs.
+enum class TMacroReading {
+    // One filter message at fixed places: "F0F0", the command, then two digits or z.
+    FirstMessage,
+    // Every message of the text, with spaces between bytes and the variables (z, h, n, ...)
+    // that expand to bytes; Z80..ZFF give z their own byte.
+    EveryMessage
+};
+
 struct TMivoXMRules {
     // Amiga periods only: frequency in Hz = AmigaClock / period, periods counted in quarters of
     // ProTracker's (C-2 of a MOD, C-4 of an XM, is 4 x 428 = 1712).
@@ -101,6 +124,8 @@ struct TMivoXMRules {
     // The song's global volume runs 0..GlobalVolumeMax (64, IT's 128): its header value, Gxx
     // and Vxx set it on that scale.
     std::int32_t GlobalVolumeMax;
+    TFilterModel Filter = TFilterModel::Engine; // which resonant filter plays
+    TMacroReading Macros = TMacroReading::FirstMessage;
 
     // Everything below is read by the S3M and IT playback only (Effects == Letters).
     TCellEffects Effects = TCellEffects::ModXmNumbers;
@@ -151,6 +176,8 @@ inline constexpr TMivoXMRules kModRules{
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = false,
     .GlobalVolumeMax = 64,
+    .Filter = TFilterModel::Engine,
+    .Macros = TMacroReading::FirstMessage,
 };
 
 // XM: FastTracker 2's Amiga mode plays C-4 (period 1712) at 8363 Hz.
@@ -164,6 +191,8 @@ inline constexpr TMivoXMRules kXmRules{
     .FinetuneNibble = TFinetuneNibble::OffsetEight,
     .OrderMarkers = false,
     .GlobalVolumeMax = 64,
+    .Filter = TFilterModel::Engine,
+    .Macros = TMacroReading::FirstMessage,
 };
 
 // S3M: Scream Tracker 3.2x. Its clock 14317056 Hz / period (C-4 at 1712), periods from the
@@ -226,6 +255,8 @@ constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleM
         .FinetuneNibble = TFinetuneNibble::SampleHeader,
         .OrderMarkers = true,
         .GlobalVolumeMax = 128,
+        .Filter = TFilterModel::ImpulseTracker,
+        .Macros = TMacroReading::EveryMessage,
     };
     r.Effects = TCellEffects::Letters;
     r.Pitch = TPitchModel::MiddleCRate;

@@ -21,10 +21,13 @@ void TMivoXMChannel::ResetNote()
     FActive = false;
     FVolumeEnvelope.FEnvelope = nullptr;
     FPanningEnvelope.FEnvelope = nullptr;
+    FPitchEnvelope.FEnvelope = nullptr;
     FVolumeEnvelope.SetPosition(0);
     FPanningEnvelope.SetPosition(0);
+    FPitchEnvelope.SetPosition(0);
     FVolumeEnvelope.FHeld = true;
     FPanningEnvelope.FHeld = true;
+    FPitchEnvelope.FHeld = true;
     FKeyOff = false;
     FAutoVibratoSweep = 0;
     FAutoVibratoPosition = 0;
@@ -75,6 +78,7 @@ void TMivoXMChannel::Update()
     }
     ProcessEnvelopes();
     AutoVibrato();
+    UpdateFilter();
     if (!FActive)
         return;
 

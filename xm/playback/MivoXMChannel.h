@@ -57,6 +57,15 @@ public:
     void RunMacro(std::int32_t Effect, std::int32_t Parameter);
     void ExecuteMacro(const char* Macro, std::int32_t Value, bool Smooth);
     void SetupFilter(bool ResetHistory);
+    // Impulse Tracker's filter (TFilterModel::ImpulseTracker, xm/playback/ItFilter.cpp): a note
+    // starting takes the instrument's cutoff and resonance (not under a portamento) and a
+    // clear filter; each tick Update sets the coefficients from the cutoff, the filter
+    // envelope and the resonance.
+    void NoteStartsFilter(bool Portamento);
+    void UpdateFilter();
+    // Every message of a macro text (TMacroReading::EveryMessage, xm/playback/MacroMessages.cpp),
+    // with Z as the value of the variable z.
+    void RunMacroMessages(const char* Macro, std::int32_t Z);
 
     // Identity and links.
     std::string FName;
@@ -79,6 +88,7 @@ public:
     std::int32_t FPanningEnvelopeValue = 0;
     TMivoXMEnvelopeHandler FVolumeEnvelope;
     TMivoXMEnvelopeHandler FPanningEnvelope;
+    TMivoXMEnvelopeHandler FPitchEnvelope; // IT: pitch, or the filter's cutoff when the envelope's filter flag is set
 
     // The cell of the current row.
     TSharedInt32 FNote;              // read by the show without the lock

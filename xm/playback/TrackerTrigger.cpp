@@ -119,6 +119,10 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
         FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
         FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
     }
+    // The filter envelope moves the cutoff (ItFilter.cpp), whatever else plays.
+    FPitchEnvelope.FEnvelope = FInstrument && FInstrument->FPitchEnvelope.FFilter ? &FInstrument->FPitchEnvelope : nullptr;
+    FPitchEnvelope.SetPosition(0);
+    FPitchEnvelope.FHeld = true;
     FSample = &Sample;
     FTracker.Rate = FTracker.FinetuneRate > 0 ? FTracker.FinetuneRate : RateOf(Sample);
     FTracker.Key = Key;
@@ -155,6 +159,7 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
         }
     }
     StartVoice();
+    NoteStartsFilter(false);
     FTracker.StartFrame = sounds ? static_cast<std::int32_t>(offset) : 0;
     FPosition = std::int64_t{FTracker.StartFrame} * kOneFrame;
     FActive = sounds;

@@ -29,6 +29,10 @@ void TMivoXMChannel::Trigger()
             FVolumeEnvelope.SetPosition(0);
             FPanningEnvelope.SetPosition(0);
             FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = true;
+            // The filter envelope moves the cutoff (ItFilter.cpp), whatever else plays.
+            FPitchEnvelope.FEnvelope = FInstrument->FPitchEnvelope.FFilter ? &FInstrument->FPitchEnvelope : nullptr;
+            FPitchEnvelope.SetPosition(0);
+            FPitchEnvelope.FHeld = true;
             FKeyOff = false;
             FFadeout = kFadeoutFull;
         }
@@ -44,6 +48,7 @@ void TMivoXMChannel::Trigger()
             if (!portamento || FPeriod == 0) {
                 FPeriod = FTargetPeriod;
                 StartVoice();
+                NoteStartsFilter(portamento);
             }
         }
     }
@@ -77,6 +82,7 @@ void TMivoXMChannel::StartVoice()
         FFilterActive = false;
     FVolumeEnvelope.SetPosition(0);
     FPanningEnvelope.SetPosition(0);
+    FPitchEnvelope.SetPosition(0);
     FPosition = 0;
     FBackward = false;
     m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
@@ -95,7 +101,7 @@ void TMivoXMChannel::Retrigger()
 
 void TMivoXMChannel::KeyOff()
 {
-    FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
+    FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = false;
     FKeyOff = true;
     // Without a volume envelope to fade it out, a key-off ends the note.
     if (!FVolumeEnvelope.Playable())
