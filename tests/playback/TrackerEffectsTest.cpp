@@ -46,6 +46,7 @@ int Tempo(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FTempo; }
 int GlobalVolume(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FGlobalVolume; }
 int Row(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FPlayedRow; }
 int Frequency(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FFrequency; }
+int Cutoff(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FCutoff; }
 
 // Channel 0's value after each tick of the song's start.
 std::vector<int> Ticks(const std::vector<std::uint8_t>& File, const TProbe& Probe, std::size_t Count)
@@ -342,6 +343,9 @@ std::vector<ItCase> ItCases()
          {128, 128, 128, 128, 128, 144, 160, 176}},
         {"Y84: panbrello, 8 positions a tick, depth 4", {{0, ItAt(-1, Y, 0x84)}}, Panning, {128, 134, 140, 146}},
         {"vol-col panning 192 is hard right", {{0, ItAt(192, 0, 0)}}, Panning, {255}},
+        // Macros: IT's default SF0 sets the filter's cutoff to Zxx; SF1 has no macro.
+        {"Z30 with SF0", {{0, ItAt(-1, Letter('Z'), 0x30)}}, Cutoff, {0x30, 0x30}},
+        {"SF1 then Z30", {{0, ItAt(-1, S, 0xF1)}, {1, ItEffect(Letter('Z'), 0x30)}}, Cutoff, {127, 127, 127, 127, 127}},
         // Tempo slides, S6x and SEx.
         {"T05: -5 a later tick", {{0, ItAt(-1, T, 0x05)}}, Tempo, {125, 120, 115, 110}},
         {"T12 then T00: +2 a later tick", {{0, ItAt(-1, T, 0x12)}, {1, ItEffect(T, 0)}}, Tempo,
