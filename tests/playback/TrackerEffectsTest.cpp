@@ -46,6 +46,7 @@ int Tempo(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FTempo; }
 int GlobalVolume(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FGlobalVolume; }
 int Row(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FPlayedRow; }
 int Frequency(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FFrequency; }
+int Cutoff(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FCutoff; }
 
 // Channel 0's value after each tick of the song's start.
 std::vector<int> Ticks(const std::vector<std::uint8_t>& File, const TProbe& Probe, std::size_t Count)
@@ -292,6 +293,15 @@ std::vector<ItCase> ItCases()
          {{0, ItAt(-1, F, 0x02)}, {1, {72, 0, -1, G, 0}}},
          LinearPeriod,
          {4608, 4600, 4592, 4584, 4584, 4576, 4568, 4560}},
+        {"F03 then L00 to C-6: L's portamento takes the memory G shares with E/F",
+         {{0, ItAt(-1, F, 0x03)}, {1, {72, 0, -1, Letter('L'), 0}}},
+         LinearPeriod,
+         {4608, 4596, 4584, 4572, 4572, 4560, 4548, 4536}},
+        {"a portamento that reached its note does not slide back to it",
+         {{0, ItAt(-1, 0, 0)}, {1, {C5 + 2, 0, -1, G, 0x40}}, {2, ItEffect(F, 0x01)}, {3, ItEffect(G, 0)}},
+         LinearPeriod,
+         {4608, 4608, 4608, 4608, 4608, 4480, 4480, 4480, 4480, 4476, 4472, 4468, 4468, 4468, 4468, 4468},
+         kCompatibleGxx},
         {"Compatible Gxx: G00 has its own, empty memory",
          {{0, ItAt(-1, F, 0x02)}, {1, {72, 0, -1, G, 0}}},
          LinearPeriod,
@@ -333,6 +343,9 @@ std::vector<ItCase> ItCases()
          {128, 128, 128, 128, 128, 144, 160, 176}},
         {"Y84: panbrello, 8 positions a tick, depth 4", {{0, ItAt(-1, Y, 0x84)}}, Panning, {128, 134, 140, 146}},
         {"vol-col panning 192 is hard right", {{0, ItAt(192, 0, 0)}}, Panning, {255}},
+        // Macros: IT's default SF0 sets the filter's cutoff to Zxx; SF1 has no macro.
+        {"Z30 with SF0", {{0, ItAt(-1, Letter('Z'), 0x30)}}, Cutoff, {0x30, 0x30}},
+        {"SF1 then Z30", {{0, ItAt(-1, S, 0xF1)}, {1, ItEffect(Letter('Z'), 0x30)}}, Cutoff, {127, 127, 127, 127, 127}},
         // Tempo slides, S6x and SEx.
         {"T05: -5 a later tick", {{0, ItAt(-1, T, 0x05)}}, Tempo, {125, 120, 115, 110}},
         {"T12 then T00: +2 a later tick", {{0, ItAt(-1, T, 0x12)}, {1, ItEffect(T, 0)}}, Tempo,

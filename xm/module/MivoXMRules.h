@@ -141,6 +141,7 @@ struct TMivoXMRules {
     bool VolumeSlidesOnFirstTick = false;  // S3M's fast volume slides: the normal slides act on the first tick too
     bool TonePortamentoSharesSlideMemory = false; // G uses E/F's memory (IT without Compatible Gxx)
     bool PortamentoSwitchesSample = false; // a portamento note of another sample plays that sample (IT without Compatible Gxx)
+    bool PortamentoTargetClears = false;   // a portamento that reaches its note stops there until the next note (IT)
     TLfoWaves Waves = TLfoWaves::It;
     TLfoTiming VibratoTiming = TLfoTiming::MoveThenPlay;
     TLfoTiming TremoloTiming = TLfoTiming::PlayThenMove;
@@ -265,6 +266,7 @@ constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleM
     r.VolumeSlides = TVolumeSlideReading::It;
     r.TonePortamentoSharesSlideMemory = !CompatibleGxx;
     r.PortamentoSwitchesSample = !CompatibleGxx;
+    r.PortamentoTargetClears = true;
     r.Waves = TLfoWaves::It;
     r.VibratoTiming = OldEffects ? TLfoTiming::NotOnFirstTick : TLfoTiming::MoveThenPlay;
     r.TremoloTiming = OldEffects ? TLfoTiming::NotOnFirstTick : TLfoTiming::PlayThenMove;

@@ -198,7 +198,7 @@ void TMivoXMChannel::TrackerVolumeColumnOtherTick()
     else if (kPitchUp.Holds(v))
         SlidePeriod(-4 * std::int64_t{slide});
     else if (kPortamento.Holds(v))
-        TonePortamentoStep();
+        TrackerPortamento();
     else if (kVibrato.Holds(v))
         TrackerVibrato(false, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
 }

@@ -212,6 +212,7 @@ private:
     void TrackerTremor();
     void TrackerArpeggio();
     void TrackerRetrigger();
+    void TrackerPortamento();
     void TrackerPanbrello();
     void TrackerTempoSlide();
     void TrackerSetPanning(std::int32_t Panning);

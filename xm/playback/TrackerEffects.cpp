@@ -191,7 +191,10 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         TrackerVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
         FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
         break;
-    case Letter('L'): FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true); break;
+    case Letter('L'): // the portamento goes on at the speed G's memory holds now
+        FPortamentoSpeed = FTracker.Memory[static_cast<std::size_t>(MemorySlot(r, Letter('G')))];
+        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
+        break;
     case Letter('R'):
         if (r.Memory == TEffectMemory::Shared || x != 0)
             FTremoloSpeed = x;
@@ -241,7 +244,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
         if (p < 0xE0)
             SlidePeriod(-4 * std::int64_t{p});
         break;
-    case Letter('G'): TonePortamentoStep(); break;
+    case Letter('G'): TrackerPortamento(); break;
     case Letter('H'): TrackerVibrato(false, vibratoDepth); break;
     case Letter('U'): TrackerVibrato(false, FVibratoDepth); break;
     case Letter('I'): TrackerTremor(); break;
@@ -251,7 +254,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
         FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
         break;
     case Letter('L'):
-        TonePortamentoStep();
+        TrackerPortamento();
         FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
         break;
     case Letter('R'): TrackerTremolo(false); break;
@@ -433,6 +436,17 @@ void TMivoXMChannel::TrackerTempoSlide()
     TMivoXMModule& m = *FModule;
     if (FTracker.TempoSlide != 0)
         m.FTempo = static_cast<std::uint8_t>(std::clamp(m.FTempo + FTracker.TempoSlide, 32, 255));
+}
+
+// A later tick of tone portamento (G, L, the volume column's g). With the rule, reaching the
+// note ends the portamento: a later G without a note does not move (IT).
+void TMivoXMChannel::TrackerPortamento()
+{
+    if (!FTracker.PortamentoTarget)
+        return;
+    TonePortamentoStep();
+    if (FModule->FRules.PortamentoTargetClears && FPeriod == FTargetPeriod)
+        FTracker.PortamentoTarget = false;
 }
 
 // A panning command (X, S8x, P, the volume column's): it ends surround and a held panbrello.

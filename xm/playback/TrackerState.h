@@ -35,6 +35,7 @@ struct TTrackerState {
     std::int32_t TempoSlide = 0;        // T0x / T1x: the tempo's change on each later tick
     std::int32_t StartFrame = 0;        // where the note started (a retrigger starts there again)
     std::int32_t FinetuneRate = 0;      // S2x: the C2SPD of the following notes, 0 for the sample's
+    bool PortamentoTarget = false;      // a note gives tone portamento somewhere to go
 };
 
 } // namespace mivoxm

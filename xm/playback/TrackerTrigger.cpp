@@ -87,6 +87,7 @@ void TMivoXMChannel::TrackerTrigger()
                 StartVoice();
             }
             FTargetPeriod = TrackerNotePeriod(key, FTracker.Rate);
+            FTracker.PortamentoTarget = true;
             FTracker.Key = key;
         } else if (sample) {
             TrackerStart(*sample, key);
@@ -127,6 +128,7 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
     FTracker.Key = Key;
     FTracker.Cut = false;
     FPeriod = FTargetPeriod = TrackerNotePeriod(Key, FTracker.Rate);
+    FTracker.PortamentoTarget = true;
     FTracker.VibratoPosition = FTracker.TremoloPosition = FTracker.PanbrelloPosition = 0;
     FTracker.RetriggerCountdown = 0;
     FPanningDelta = 0;
