@@ -23,7 +23,6 @@ constexpr std::int64_t kHeaderBytes = 0xC0;
 constexpr std::int64_t kSampleBytes = 80;
 constexpr std::int64_t kNewInstrumentBytes = 0x226; // up to the end of the third envelope
 constexpr std::int64_t kOldInstrumentBytes = 0x22A; // up to the end of the node list
-constexpr std::int32_t kEnvelopeBytes = 82;
 constexpr std::int32_t kChannels = 64;
 constexpr std::int32_t kMaxRows = 1024;
 constexpr std::int32_t kEmptyPatternRows = 64;
