@@ -48,7 +48,8 @@ TEST(FormatGate, WhatPassesAndAsWhat)
         {"IT B-9", it.get(), {120, 1, 0, 0, 0}, {0, 1, 0, 0, 0}},
         {"S3M note cut", s3m.get(), {kNoteCut, 0, 0, 0, 0}, {kKeyOffNote, 0, 0, 0, 0}},
         {"IT note off", it.get(), {kNoteOff, 0, 0, 0, 0}, {kKeyOffNote, 0, 0, 0, 0}},
-        {"IT note fade waits for IT's fade-out", it.get(), {kNoteFade, 0, 0, 0, 0}, {}},
+        {"IT note fade", it.get(), {kNoteFade, 0, 0, 0, 0}, {kNoteFade, 0, 0, 0, 0}},
+        {"IT note cut", it.get(), {kNoteCut, 0, 0, 0, 0}, {kNoteCut, 0, 0, 0, 0}},
         {"volume 0 is a volume", s3m.get(), {0, 0, kHasVolume | 0, 0, 0}, {0, 0, 0x10, 0, 0}},
         {"volume-column panning 0..64", it.get(), {0, 0, kHasVolume | (128 + 64), 0, 0}, {0, 0, 0xCF, 0, 0}},
         {"IT volume-column slides wait", it.get(), {0, 0, kHasVolume | 70, 0, 0}, {}},
@@ -74,7 +75,9 @@ TEST(FormatGate, WhatPassesAndAsWhat)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayableCell(*c.Module, 0, c.In), c.Out) << c.What;
-    EXPECT_FALSE(PlaysInstrumentEnvelopes(*it));
+    it->FRules = kItRules;
+    s3m->FRules = kS3mRules;
+    EXPECT_TRUE(PlaysInstrumentEnvelopes(*it));
     EXPECT_FALSE(PlaysInstrumentEnvelopes(*s3m));
     EXPECT_TRUE(PlaysInstrumentEnvelopes(*xm));
 

@@ -25,6 +25,20 @@ enum class TFinetuneNibble {
     OffsetEight   // y - 8: E58 is no finetune
 };
 
+// Which instrument envelopes notes run, and how.
+enum class TEnvelopeStyle {
+    None,       // none (S3M, and IT's sample mode, whose instruments have none)
+    FastTracker, // volume and panning; a sustain point; the loop's end point jumps to its start
+    Impulse     // volume, panning and pitch (or filter); sustain loops; both ends of a loop are heard
+};
+
+// How a voice's volume is made up from its parts.
+enum class TVolumeChain {
+    Tracker, // note volume, volume envelope, fade-out (65536 steps), global volume
+    Impulse  // also the sample's and the instrument's global volumes, the channel volume, the
+             // random volume variation and the song's mixing volume; fade-out on a 1024 scale
+};
+
 struct TMivoXMRules {
     // Amiga periods only: frequency in Hz = AmigaClock / period, periods counted in quarters of
     // ProTracker's (C-2 of a MOD, C-4 of an XM, is 4 x 428 = 1712).
@@ -43,6 +57,16 @@ struct TMivoXMRules {
     // The song's global volume runs 0..GlobalVolumeMax (64, IT's 128): its header value, Gxx
     // and Vxx set it on that scale.
     std::int32_t GlobalVolumeMax;
+    TEnvelopeStyle Envelopes;
+    TVolumeChain VolumeChain;
+    // A new note on a channel that still plays one asks the instrument what becomes of the
+    // old one (cut, continue, note off, fade: it may go on as a background voice), and checks
+    // the channel's notes for duplicates; note fades and the instrument's fade-out act.
+    // (IT's instrument mode; its reader sets it.)
+    bool NewNoteActions;
+    // The auto-vibrato comes from the sample (IT: its sweep grows the depth by rate / 256
+    // a tick) rather than the instrument (XM: the depth reaches full after "sweep" ticks).
+    bool SampleAutoVibrato;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
@@ -56,6 +80,10 @@ inline constexpr TMivoXMRules kModRules{
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = false,
     .GlobalVolumeMax = 64,
+    .Envelopes = TEnvelopeStyle::FastTracker,
+    .VolumeChain = TVolumeChain::Tracker,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = false,
 };
 
 // XM: FastTracker 2's Amiga mode plays C-4 (period 1712) at 8363 Hz.
@@ -69,6 +97,10 @@ inline constexpr TMivoXMRules kXmRules{
     .FinetuneNibble = TFinetuneNibble::OffsetEight,
     .OrderMarkers = false,
     .GlobalVolumeMax = 64,
+    .Envelopes = TEnvelopeStyle::FastTracker,
+    .VolumeChain = TVolumeChain::Tracker,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = false,
 };
 
 // S3M: Scream Tracker 3's clock, 14317056 Hz / period (C-4 at 1712). An instrument alone
@@ -84,6 +116,10 @@ inline constexpr TMivoXMRules kS3mRules{
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = true,
     .GlobalVolumeMax = 64,
+    .Envelopes = TEnvelopeStyle::None,
+    .VolumeChain = TVolumeChain::Tracker,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = false,
 };
 
 // IT: notes at C5Speed x 2^((note - 60) / 12) in both slide modes (the XM clock keeps C-4 of
@@ -99,6 +135,10 @@ inline constexpr TMivoXMRules kItRules{
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
     .OrderMarkers = true,
     .GlobalVolumeMax = 128,
+    .Envelopes = TEnvelopeStyle::Impulse,
+    .VolumeChain = TVolumeChain::Impulse,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = true,
 };
 
 // The sign that turns a vibrato wave value into a period delta: a positive Amiga delta lowers

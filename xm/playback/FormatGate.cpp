@@ -15,10 +15,12 @@ constexpr std::int32_t Letter(char L) { return L - 'A' + 1; }
 // the readers set the samples' relative notes. Notes outside its range are not played.
 std::int32_t EngineNote(TMivoXMFormat Format, std::int32_t Note)
 {
+    if (Format == TMivoXMFormat::It && Note > 120)
+        return Note == kNoteOff ? kKeyOffNote : Note == kNoteCut ? kNoteCut : kNoteFade; // IT plays all three
     if (Note == kNoteCut || Note == kNoteOff)
         return kKeyOffNote; // without envelopes a key-off silences the note at once
     if (Note < 1 || Note > 120)
-        return 0;           // none, or IT's note fade (waits for IT's fade-out)
+        return 0;
     const std::int32_t note = Format == TMivoXMFormat::It ? Note - 12 : Note;
     return note >= 1 && note <= 96 ? note : 0;
 }
@@ -73,7 +75,7 @@ TMivoXMPatternNote PlayableCell(const TMivoXMModule& Module, std::int32_t Channe
 
 bool PlaysInstrumentEnvelopes(const TMivoXMModule& Module)
 {
-    return Module.FFormat != TMivoXMFormat::S3m && Module.FFormat != TMivoXMFormat::It;
+    return Module.FRules.Envelopes != TEnvelopeStyle::None;
 }
 
 } // namespace mivoxm

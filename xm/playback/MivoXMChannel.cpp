@@ -19,13 +19,14 @@ TMivoXMChannel::TMivoXMChannel(TMivoXMModule& Module, std::int32_t Index) : FMod
 void TMivoXMChannel::ResetNote()
 {
     FActive = false;
-    FVolumeEnvelope.FEnvelope = nullptr;
-    FPanningEnvelope.FEnvelope = nullptr;
-    FVolumeEnvelope.SetPosition(0);
-    FPanningEnvelope.SetPosition(0);
-    FVolumeEnvelope.FHeld = true;
-    FPanningEnvelope.FHeld = true;
+    for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope}) {
+        e->FEnvelope = nullptr;
+        e->SetPosition(0);
+        e->FHeld = true;
+        e->FPaused = false;
+    }
     FKeyOff = false;
+    FFading = false;
     FAutoVibratoSweep = 0;
     FAutoVibratoPosition = 0;
     if (FVibratoWaveform < 4)
@@ -59,6 +60,17 @@ void TMivoXMChannel::Reset()
     FSurround = false;
     FNoteResetsFilter = false;
     FFinetuneSet = false;
+    // S3M and IT: the header's channel settings (MOD and XM channels start as these defaults).
+    const bool song = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size());
+    const TMivoXMChannelSetting setting = song ? FModule->FChannelSettings[static_cast<std::size_t>(FIndex)] : TMivoXMChannelSetting{};
+    FChannelVolume = setting.Volume;
+    FSurround = setting.Surround;
+    FHost = -1;
+    FNoteAction = -1;
+    FKeyNote = 0;
+    FPanOffset = 0;
+    FVolumeSwing = 0;
+    FPitchEnvelopeValue = 0;
 }
 
 void TMivoXMChannel::Update()
@@ -85,14 +97,24 @@ void TMivoXMChannel::Update()
     FPanningEnvelopeValue = std::clamp(FPanningEnvelopeValue, 0, 64); // a file may store up to 255
     FPeriod = std::clamp(FPeriod, 27, 54784);
 
-    std::int32_t f = FFadeout * 4096 / 65536;
-    f = f * FVolumeEnvelopeValue / 64;
-    f = f * m.FGlobalVolume / globalMax;
-    f = f * v / 64;
+    std::int32_t f = 0;
+    if (m.FRules.VolumeChain == TVolumeChain::Impulse) {
+        f = ImpulseVolume(v);
+    } else {
+        f = FFadeout * 4096 / 65536;
+        f = f * FVolumeEnvelopeValue / 64;
+        f = f * m.FGlobalVolume / globalMax;
+        f = f * v / 64;
+    }
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
     FFinalVolume = f;
-    FFinalPanning = std::clamp(FPanning + ((128 - std::abs(FPanning - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
+    // The note's own offset (IT's pitch-pan separation and random panning), the panning
+    // envelope around it, then the song's pan separation (128, all of it, unless an IT
+    // header says less).
+    const std::int32_t pan = std::clamp(FPanning + FPanOffset, 0, 255);
+    const std::int32_t enveloped = std::clamp(pan + ((128 - std::abs(pan - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
+    FFinalPanning = 128 + (enveloped - 128) * std::clamp(m.FPanSeparation, 0, 128) / 128;
 
     const std::int32_t p = FFinalPanning;
     const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);

@@ -75,6 +75,7 @@ public:
     std::int32_t FPanningEnvelopeValue = 0;
     TMivoXMEnvelopeHandler FVolumeEnvelope;
     TMivoXMEnvelopeHandler FPanningEnvelope;
+    TMivoXMEnvelopeHandler FPitchEnvelope; // IT: pitch, or the filter's cutoff when the envelope's filter flag is set
 
     // The cell of the current row.
     TSharedInt32 FNote;              // read by the show without the lock
@@ -134,6 +135,8 @@ public:
     // kept across resets and rewinds: 0..64, 64 as the song has it, 0 silent. Update scales
     // the final volume by it, so a change is ramped like any volume change.
     std::int32_t FHostVolume = 64;
+    // IT: the channel volume 0..64 (Mxx, Nxy), from the header's channel volume.
+    std::int32_t FChannelVolume = 64;
     // The loudest value the voice added to the output over the engine's last Render, in
     // 16-bit units (0..32767), while the engine measures levels (TMivoXM::FMeasureLevels).
     std::int32_t FLevel = 0;
@@ -152,6 +155,37 @@ public:
     bool FNoteResetsFilter = false;
 
     std::uint32_t FRandomState = 0; // the random waveform's generator, seeded by the index
+
+    // IT voices: new-note actions, background voices, fades (xm/playback/Voices.cpp) and the
+    // parts of the volume and panning a note draws when it starts (ImpulseNote.cpp).
+    std::int32_t FHost = -1;            // a background voice: the channel whose note it plays; -1 a channel
+    std::int32_t FNoteAction = -1;      // S73..S76: this note's new-note action (TMivoXMNewNoteAction), -1 the instrument's
+    std::int32_t FKeyNote = 0;          // the pattern note (engine numbering) that started the note
+    bool FFading = false;               // the fade-out runs (note fade, note off, the volume envelope's end)
+    std::int32_t FPanOffset = 0;        // pitch-pan separation and random panning of the note, 0..255 scale
+    std::int32_t FVolumeSwing = 0;      // random volume variation of the note, percent of the sample's global volume
+    std::int32_t FPitchEnvelopeValue = 0; // -32..32 this tick (the pitch envelope, or in filter mode the cutoff's)
+
+    // New-note actions before a new note (not a portamento) starts on this channel: the
+    // duplicate check of Instrument's notes, then the old note's action (it may go on as a
+    // background voice). Note is the pattern note, Sample the one the keyboard names for it.
+    void NewNoteActions(const TMivoXMInstrument* Instrument, const TMivoXMSample* Sample, std::int32_t Note);
+    void NoteCut();      // the voice stops at once (click removal takes its last level)
+    void NoteFade();     // the fade-out starts (IT's instrument mode)
+    void NoteActionCommand(std::int32_t x); // S7x
+    // A background voice's tick: its envelopes, fade-out and auto-vibrato, no effects.
+    void UpdateBackground();
+    // IT: what a starting note draws: default panning of the instrument and sample, pitch-pan
+    // separation, random panning and volume. Note is the pattern note.
+    void ImpulseNoteStart(std::int32_t Note);
+    void ProcessImpulseEnvelopes();
+    void ImpulseAutoVibrato();
+    // The final volume 0..4096 of IT's chain for note volume Volume (before the program's
+    // master and host volumes).
+    std::int32_t ImpulseVolume(std::int32_t Volume) const;
+    // A change of pitch by Units of 1/768 octave as a delta on this tick's period, in either
+    // period system.
+    std::int32_t PitchUnitsToPeriodDelta(std::int32_t Units) const;
 
 private:
     void StartVoice();

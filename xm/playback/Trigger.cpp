@@ -18,17 +18,28 @@ void TMivoXMChannel::Trigger()
     const std::int32_t note = FNote;
     const std::int32_t instrumentNumber = FInstrumentNumber;
 
+    if (m.FRules.NewNoteActions && !portamento && note >= 1 && note <= 96) {
+        const TMivoXMInstrument* next =
+            instrumentNumber >= 1 && instrumentNumber <= 255 ? m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get() : FInstrument;
+        const TMivoXMSample* sample = next ? next->SampleForNote(note) : nullptr;
+        if (sample)
+            NewNoteActions(next, sample, note);
+    }
+
     if (instrumentNumber >= 1 && instrumentNumber <= 255) {
         ResetNote();
         FFinetuneSet = false; // the samples' own finetunes again
         FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
         if (FInstrument) {
             const bool envelopes = PlaysInstrumentEnvelopes(m);
+            const bool pitch = envelopes && m.FRules.Envelopes == TEnvelopeStyle::Impulse;
             FVolumeEnvelope.FEnvelope = envelopes ? &FInstrument->FVolumeEnvelope : nullptr;
             FPanningEnvelope.FEnvelope = envelopes ? &FInstrument->FPanningEnvelope : nullptr;
+            FPitchEnvelope.FEnvelope = pitch ? &FInstrument->FPitchEnvelope : nullptr;
             FVolumeEnvelope.SetPosition(0);
             FPanningEnvelope.SetPosition(0);
-            FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = true;
+            FPitchEnvelope.SetPosition(0);
+            FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = true;
             FKeyOff = false;
             FFadeout = kFadeoutFull;
         }
@@ -38,12 +49,14 @@ void TMivoXMChannel::Trigger()
         if (!portamento || !FSample)
             FSample = FInstrument->SampleForNote(note);
         if (FSample) {
-            FNoteNumber = FSample->FRelativeNote + note - 1;
+            FNoteNumber = FSample->FRelativeNote + FInstrument->KeyNote(note) - 1;
             FFinetune = FFinetuneSet ? FSetFinetune : FSample->FFinetune;
             FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
             if (!portamento || FPeriod == 0) {
                 FPeriod = FTargetPeriod;
                 StartVoice();
+                if (m.FRules.VolumeChain == TVolumeChain::Impulse)
+                    ImpulseNoteStart(note);
             }
         }
     }
@@ -66,6 +79,10 @@ void TMivoXMChannel::Trigger()
 
     if (note == kKeyOffNote)
         KeyOff();
+    else if (note == kNoteCut)
+        NoteCut();
+    else if (note == kNoteFade)
+        NoteFade();
 }
 
 // The sample starts again from its beginning with the envelopes (the key's state kept), and
@@ -77,6 +94,17 @@ void TMivoXMChannel::StartVoice()
         FFilterActive = false;
     FVolumeEnvelope.SetPosition(0);
     FPanningEnvelope.SetPosition(0);
+    FPitchEnvelope.SetPosition(0);
+    if (m.FRules.Envelopes == TEnvelopeStyle::Impulse) {
+        // Every new note is the key pressed again: sustain held, no fade, auto-vibrato anew.
+        for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope})
+            e->FHeld = true, e->FPaused = false;
+        FKeyOff = false;
+        FFading = false;
+        FFadeout = kFadeoutFull;
+        FAutoVibratoSweep = 0;
+        FAutoVibratoPosition = 0;
+    }
     FPosition = 0;
     FBackward = false;
     m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
@@ -95,8 +123,16 @@ void TMivoXMChannel::Retrigger()
 
 void TMivoXMChannel::KeyOff()
 {
-    FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = false;
+    FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = false;
     FKeyOff = true;
+    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
+        // The sustain loops are released (the sample's too); the fade-out starts now without
+        // a volume envelope or with one that loops, else when the envelope ends. In sample
+        // mode nothing fades.
+        if (!FVolumeEnvelope.Playable() || FVolumeEnvelope.FEnvelope->FLoop)
+            NoteFade();
+        return;
+    }
     // Without a volume envelope to fade it out, a key-off ends the note.
     if (!FVolumeEnvelope.Playable())
         FVolume = 0;
