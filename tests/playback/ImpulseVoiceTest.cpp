@@ -310,3 +310,34 @@ TEST(ImpulseVoice, SampleAutoVibratoGrowsBySweepAndSwingsPlusMinusDepth)
         EXPECT_EQ(late, c.Late) << c.What;
     }
 }
+
+TEST(ImpulseVoice, ACarriedEnvelopeGoesOnUnderTheNextNote)
+{
+    // Down 4 a tick from 64; a note on row 0 and another on row 2 (tick 8).
+    struct Case {
+        const char* What;
+        int Flags;
+        bool CutOnRow1;
+        int Values[2]; // on ticks 8 and 9
+    };
+    static const Case cases[] = {
+        {"no carry: the envelope starts again", 1, false, {64, 60}},
+        {"carry: it goes on", 9, false, {32, 28}},
+        {"a cut note is not carried", 9, true, {64, 60}},
+    };
+    for (const Case& c : cases) {
+        ItBuilder b = OneInstrument();
+        b.Instruments[0].Volume = ItEnvelope{c.Flags, {{0, 64}, {16, 0}}};
+        b.Put(0, 0, 0, {C5, 1, -1, 0, 0});
+        if (c.CutOnRow1)
+            b.Put(0, 1, 0, {kNoteCutByte, 0, -1, 0, 0});
+        b.Put(0, 2, 0, {C5, 1, -1, 0, 0});
+        auto m = Start(b);
+        for (int t = 0; t < 8; ++t)
+            m->Tick();
+        for (int value : c.Values) {
+            m->Tick();
+            EXPECT_EQ(m->FChannels[0]->FVolumeEnvelopeValue, value) << c.What;
+        }
+    }
+}

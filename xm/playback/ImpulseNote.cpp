@@ -4,7 +4,6 @@
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/Waveforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +62,14 @@ void TMivoXMChannel::ImpulseNoteStart(std::int32_t Note)
     FPanOffset = (key - in->FPitchPanCenter) * in->FPitchPanSeparation * kPanScale / 8;
     FPanOffset += Swing(FRandomState, in->FRandomPanning) * kPanScale;
     FVolumeSwing = Swing(FRandomState, in->FRandomVolume);
+    // Envelopes with the carry flag go on from where the last note of this instrument left them.
+    if (FCarryInstrument == in) {
+        TMivoXMEnvelopeHandler* handlers[] = {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope};
+        for (std::size_t k = 0; k < 3; ++k)
+            if (handlers[k]->FEnvelope && handlers[k]->FEnvelope->FCarry && FCarryPositions[k] >= 0)
+                handlers[k]->FPosition = FCarryPositions[k];
+    }
+    FCarryInstrument = nullptr;
 }
 
 void TMivoXMChannel::ProcessImpulseEnvelopes()

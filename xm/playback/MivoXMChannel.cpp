@@ -71,6 +71,7 @@ void TMivoXMChannel::Reset()
     FPanOffset = 0;
     FVolumeSwing = 0;
     FPitchEnvelopeValue = 0;
+    FCarryInstrument = nullptr;
 }
 
 void TMivoXMChannel::Update()

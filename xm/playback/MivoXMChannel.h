@@ -165,6 +165,10 @@ public:
     std::int32_t FPanOffset = 0;        // pitch-pan separation and random panning of the note, 0..255 scale
     std::int32_t FVolumeSwing = 0;      // random volume variation of the note, percent of the sample's global volume
     std::int32_t FPitchEnvelopeValue = 0; // -32..32 this tick (the pitch envelope, or in filter mode the cutoff's)
+    // Where the last note's envelopes were when a new note came (-1 for none sounding): an
+    // envelope with the carry flag goes on from there under the same instrument.
+    const TMivoXMInstrument* FCarryInstrument = nullptr; // not owned
+    std::array<std::int32_t, 3> FCarryPositions{-1, -1, -1}; // volume, panning, pitch
 
     // New-note actions before a new note (not a portamento) starts on this channel: the
     // duplicate check of Instrument's notes, then the old note's action (it may go on as a

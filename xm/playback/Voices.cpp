@@ -60,6 +60,9 @@ void TMivoXMChannel::NewNoteActions(const TMivoXMInstrument* Instrument, const T
 {
     TMivoXMModule& m = *FModule;
     const std::int32_t voices = m.VoiceCount();
+    // Carry: where the sounding note's envelopes are (a cut note has none to carry).
+    FCarryInstrument = FActive ? FInstrument : nullptr;
+    FCarryPositions = {FVolumeEnvelope.FPosition, FPanningEnvelope.FPosition, FPitchEnvelope.FPosition};
     if (Instrument && Instrument->FDuplicateCheck != TMivoXMDuplicateCheck::Off) {
         auto duplicate = [&](const TMivoXMChannel& v) {
             if (!v.FActive || v.FInstrument != Instrument)
