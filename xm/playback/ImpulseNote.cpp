@@ -3,6 +3,7 @@
 // auto-vibrato, and the volume chain that makes the voice's final volume.
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMModule.h"
+#include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ void TMivoXMChannel::ProcessImpulseEnvelopes()
     }
     // The pitch envelope (not in filter mode, where it moves the cutoff).
     if (FPitchEnvelope.Playable() && !FPitchEnvelope.FEnvelope->FFilter && FPitchEnvelopeValue != 0)
-        FPeriodDelta += PitchUnitsToPeriodDelta(FPitchEnvelopeValue * kUnitsPerHalfSemitone);
+        FPeriodDelta = SaturateSlide(std::int64_t{FPeriodDelta} + PitchUnitsToPeriodDelta(FPitchEnvelopeValue * kUnitsPerHalfSemitone));
 }
 
 void TMivoXMChannel::ImpulseAutoVibrato()
@@ -110,7 +111,7 @@ void TMivoXMChannel::ImpulseAutoVibrato()
     const std::int32_t units = AutoVibratoValue(s.FVibratoType, FAutoVibratoPosition, FRandomState) * depth / 64;
     FAutoVibratoPosition = (FAutoVibratoPosition + s.FVibratoSpeed) & 255;
     if (units != 0)
-        FPeriodDelta += PitchUnitsToPeriodDelta(units);
+        FPeriodDelta = SaturateSlide(std::int64_t{FPeriodDelta} + PitchUnitsToPeriodDelta(units));
 }
 
 std::int32_t TMivoXMChannel::PitchUnitsToPeriodDelta(std::int32_t Units) const
@@ -120,7 +121,7 @@ std::int32_t TMivoXMChannel::PitchUnitsToPeriodDelta(std::int32_t Units) const
     // Amiga periods are inverse to the frequency: the period that many units higher.
     const double period = static_cast<double>(FPeriod) + FPeriodDelta;
     const double wanted = period * std::exp2(-Units / 768.0);
-    return static_cast<std::int32_t>(std::clamp(wanted - period, -1.0e9, 1.0e9));
+    return SaturateSlide(SaturateToInt32(wanted - period));
 }
 
 std::int32_t TMivoXMChannel::ImpulseVolume(std::int32_t Volume) const
