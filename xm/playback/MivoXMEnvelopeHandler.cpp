@@ -19,6 +19,8 @@ bool TMivoXMEnvelopeHandler::StaysAtZero() const
     std::int32_t first = std::clamp(FPoint, 0, e.FCount - 1);
     if (e.FLoop)
         first = std::min(first, std::clamp(e.FLoopStart, 0, e.FCount - 1));
+    if (e.FSustain && FHeld && e.FSustainEnd > e.FSustainPoint) // an IT sustain loop goes back too
+        first = std::min(first, std::clamp(e.FSustainPoint, 0, e.FCount - 1));
     for (std::int32_t i = first; i < e.FCount; ++i)
         if (e.FPoints[static_cast<std::size_t>(i)].Y > 0)
             return false;

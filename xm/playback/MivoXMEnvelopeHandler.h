@@ -26,7 +26,7 @@ public:
     // any other envelope is not stepped.
     bool Playable() const;
     // True when nothing ahead can give a value above 0: every point from the current one on
-    // (and from the loop's start, when the envelope loops) is 0. A held sustain point is among
+    // (and from the loop's start, when the envelope loops, and the held sustain loop's) is 0. A held sustain point is among
     // them, so it cannot raise the value either.
     bool StaysAtZero() const;
 
