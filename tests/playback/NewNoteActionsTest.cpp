@@ -236,3 +236,17 @@ TEST(NewNoteActions, AFullPoolGivesUpItsQuietestVoice)
     ASSERT_EQ(static_cast<std::int32_t>(voices.size()), pool);
     EXPECT_EQ(*std::min_element(voices.begin(), voices.end()), 32 * 32) << "the quietest gave way";
 }
+
+TEST(NewNoteActions, MutingAChannelMutesItsBackgroundVoices)
+{
+    ItBuilder b = TwoNotes(kContinue);
+    b.Put(0, 0, 0, {kMiddleC, 1, 32, 0, 0});
+    b.Put(0, 1, 0, {kMiddleC, 1, 32, 0, 0});
+    auto m = StartSong(b);
+    for (int t = 0; t < 5; ++t)
+        m->Tick();
+    EXPECT_EQ(Background(*m), std::vector<int>{1024});
+    m->FChannels[0]->FHostVolume = 0; // the program mutes channel 1
+    m->Tick();
+    EXPECT_EQ(Background(*m), std::vector<int>{0});
+}

@@ -239,9 +239,10 @@ void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t C
                 ch.FRampVolumeRight = ch.FRampTargetRight;
                 ch.FRampStepLeft = ch.FRampStepRight = 0;
                 ch.FRampLength = 0;
-                // (A background voice at volume 0 has ended: nothing raises it again.)
+                // (A background voice at volume 0 has ended: nothing raises it again, unless
+                // it is only the program's mute.)
                 if (ch.FRampVolumeLeft == 0 && ch.FRampVolumeRight == 0 &&
-                    (ch.FFadeout == 0 || EnvelopeCannotRise(ch) || ch.FHost >= 0)) {
+                    (ch.FFadeout == 0 || EnvelopeCannotRise(ch) || (ch.FHost >= 0 && ch.FHostVolume > 0))) {
                     ch.FActive = false;
                     return;
                 }

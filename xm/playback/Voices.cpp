@@ -156,9 +156,12 @@ void TMivoXMChannel::NoteActionCommand(std::int32_t x)
 
 void TMivoXMChannel::UpdateBackground()
 {
-    // No effects act on a background voice: its pitch and volume are the note's own.
+    // No effects act on a background voice: its pitch and volume are the note's own. The
+    // program's mute and volume for its channel hold for it too.
     FPeriodDelta = 0;
     FVolumeDelta = 0;
+    if (FHost >= 0 && FHost < static_cast<std::int32_t>(FModule->FChannels.size()))
+        FHostVolume = FModule->FChannels[static_cast<std::size_t>(FHost)]->FHostVolume;
     Update();
 }
 
