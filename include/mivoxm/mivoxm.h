@@ -271,7 +271,12 @@ MIVOXM_API const char* mivoxm_get_sample_name(const mivoxm_player* player, int i
 
 /* Patterns for a display. The order list: the pattern number (0..255) at order position
  * 0 .. song_length - 1. A pattern's rows (0 for a number the module does not use; patterns
- * are numbered 0..255). A cell as stored: */
+ * are numbered 0..255). A cell as stored: for MOD and XM as below; S3M and IT cells keep
+ * their formats' own codes, as their trackers show them: note 1..120 (the format's notes
+ * 0..119 plus one: S3M's C-4 and IT's C-5, the middle C, are 49 and 61), 253 note fade,
+ * 254 note cut, 255 note off; volume 0x100 | the volume-column byte in IT's encoding (0..64
+ * volume, 65..124 the slides a..f, 128..192 panning, 193..212 portamento and vibrato; S3M
+ * uses the volumes), 0 for none; effect 1..26 for the letters A..Z, 0 none. */
 typedef struct mivoxm_pattern_cell {
     size_t struct_size; /* set to sizeof(mivoxm_pattern_cell) by the caller */
     int note;           /* 0 none, 1..96 (C-0..B-7, 49 is C-4), 97 key off */

@@ -177,6 +177,61 @@ TEST(ModuleWords, OrderListRowsAndCellsAsStored)
     EXPECT_EQ(cell.parameter, 0x20);
 }
 
+// S3M and IT cells come as their formats store them, for a display in their trackers' words:
+// notes 1..120 (the format's 0..119 plus one), 253 note fade, 254 note cut, 255 note off; the
+// volume column as 0x100 | its byte (0 is a volume of 0, not "none"); effects 1..26 for A..Z.
+TEST(ModuleWords, S3mAndItCellsInTheirFormatsOwnCodes)
+{
+    struct Want {
+        int Pattern, Row, Channel, Note, Instrument, Volume, Effect, Parameter;
+    };
+    auto expectCells = [](const Player& p, const std::vector<Want>& wants) {
+        for (const Want& w : wants) {
+            mivoxm_pattern_cell cell{};
+            cell.struct_size = sizeof cell;
+            ASSERT_EQ(mivoxm_get_pattern_cell(p.get(), w.Pattern, w.Row, w.Channel, &cell), MIVOXM_OK);
+            EXPECT_EQ(cell.note, w.Note) << "row " << w.Row;
+            EXPECT_EQ(cell.instrument, w.Instrument) << "row " << w.Row;
+            EXPECT_EQ(cell.volume, w.Volume) << "row " << w.Row;
+            EXPECT_EQ(cell.effect, w.Effect) << "row " << w.Row;
+            EXPECT_EQ(cell.parameter, w.Parameter) << "row " << w.Row;
+        }
+    };
+
+    testing_support::S3mBuilder s;
+    s.Instruments.push_back({});
+    s.Instruments.back().Values = std::vector<std::int16_t>(64, 4096);
+    s.AddPattern();
+    s.Cell(0, 2, 1) = {testing_support::S3mNote(4, 0), 1, 40, 1, 0x06};   // C-4 01 v40 A06
+    s.Cell(0, 3, 0) = {254, 0, 0, 19, 0xB1};                               // ^^ .. v00 SB1
+    s.Cell(0, 4, 2) = {testing_support::S3mNote(7, 11), 0, 255, 0, 0};     // B-7
+    Player s3m = Load(s.Build());
+    mivoxm_module_info info{};
+    ASSERT_EQ(mivoxm_get_module_info(s3m.get(), &info), MIVOXM_OK);
+    EXPECT_STREQ(info.format, "S3M");
+    expectCells(s3m, {{0, 2, 1, 49, 1, 0x100 | 40, 1, 0x06},
+                      {0, 3, 0, 254, 0, 0x100, 19, 0xB1},
+                      {0, 4, 2, 96, 0, 0, 0, 0},
+                      {0, 5, 0, 0, 0, 0, 0, 0}});
+
+    testing_support::ItBuilder t;
+    t.Samples.push_back({});
+    t.Samples.back().Values = std::vector<std::int16_t>(64, 4096);
+    t.Instruments.push_back({});
+    t.AddPattern();
+    t.Put(0, 3, 2, {testing_support::ItNote(5, 0), 1, 128 + 32, 8, 0x44}); // C-5 01 p32 H44
+    t.Put(0, 4, 0, {255, 0, 65, 0, 0});                                     // === .. a00
+    t.Put(0, 5, 1, {200, 0, -1, 26, 0xFF});                                 // ~~~ .. ... ZFF
+    t.Put(0, 6, 3, {119, 0, 212, 0, 0});                                    // B-9 .. h09
+    Player it = Load(t.Build());
+    ASSERT_EQ(mivoxm_get_module_info(it.get(), &info), MIVOXM_OK);
+    EXPECT_STREQ(info.format, "IT");
+    expectCells(it, {{0, 3, 2, 61, 1, 0x100 | 160, 8, 0x44},
+                     {0, 4, 0, 255, 0, 0x100 | 65, 0, 0},
+                     {0, 5, 1, 253, 0, 0, 26, 0xFF},
+                     {0, 6, 3, 120, 0, 0x100 | 212, 0, 0}});
+}
+
 TEST(ModuleWords, ProbeAnswersWhatALoadWould)
 {
     ModBuilder old;

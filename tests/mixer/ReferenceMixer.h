@@ -2,6 +2,8 @@
 // routine must match bit for bit.
 #pragma once
 
+#include <algorithm>
+
 #include "xm/mixer/InterpolationTables.h"
 #include "xm/mixer/VoiceMixer.h"
 
@@ -12,6 +14,7 @@ struct MixProperties {
 };
 
 inline std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; } // truncates toward zero
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMChannel& ch, const MixProperties& p,
                          const std::int32_t* Table)
@@ -49,6 +52,20 @@ inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMC
         for (int s = 0; s < filtered && p.Filter != 0; ++s) {
             std::int32_t& y1 = ch.FFilterHistory[static_cast<std::size_t>(2 * s)];
             std::int32_t& y2 = ch.FFilterHistory[static_cast<std::size_t>(2 * s + 1)];
+            if (p.Filter >= 3) {
+                // Coefficients in 1/2^24, history in 1/2^14 of a sample unit, both rounded to
+                // nearest; the output and the history within the 16-bit range.
+                const std::int64_t unit = 16384;
+                const std::int64_t x = std::clamp<std::int64_t>(side[s], -65536, 65535) * unit;
+                std::int64_t y = FloorDiv(std::int64_t{ch.FFilterA0} * x + std::int64_t{ch.FFilterB0} * y1 +
+                                              std::int64_t{ch.FFilterB1} * y2 + (1 << 23),
+                                          1 << 24);
+                y = std::clamp<std::int64_t>(y, -32768 * unit, 32767 * unit);
+                y2 = y1;
+                y1 = static_cast<std::int32_t>(p.Filter == 3 ? y : y - x);
+                side[s] = FloorDiv(y + unit / 2, unit);
+                continue;
+            }
             const std::int32_t y = static_cast<std::int32_t>(
                 Div(std::int64_t{ch.FFilterA0} * side[s] + std::int64_t{ch.FFilterB0} * y1 + std::int64_t{ch.FFilterB1} * y2, 4096));
             y2 = y1;

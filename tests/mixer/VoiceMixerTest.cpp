@@ -99,7 +99,7 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
     for (int kind = 0; kind < voice::kKinds; ++kind)
         for (int layout = 0; layout < 2; ++layout)
             for (int ramp = 0; ramp < 2; ++ramp)
-                for (int filter = 0; filter < 3; ++filter)
+                for (int filter = 0; filter < voice::kFilters; ++filter)
                     for (int output = 0; output < 3; ++output) {
                         const std::vector<std::int32_t> values = TestValues(stretch.Extremes);
                         TMivoXMSample sample;
@@ -118,8 +118,13 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
                         a.FRampStepRight = -4096 * 2;
                         a.FTargetVolumeLeft = 1777;
                         a.FTargetVolumeRight = 555;
-                        a.FFilterA0 = 619, a.FFilterB0 = 4639, a.FFilterB1 = -1162;
-                        a.FFilterHistory = {100, -50, 20, 7};
+                        if (filter < 3) {
+                            a.FFilterA0 = 619, a.FFilterB0 = 4639, a.FFilterB1 = -1162;
+                            a.FFilterHistory = {100, -50, 20, 7};
+                        } else { // the fine filter's units: cutoff 0x30, resonance 0x70
+                            a.FFilterA0 = 92583, a.FFilterB0 = 33342914, a.FFilterB1 = -16658281;
+                            a.FFilterHistory = {100 << 14, -50 << 14, 20 << 14, 7 << 14};
+                        }
                         TMivoXMChannel& b = song.Ch(1);
                         b.FSample = &sample;
                         b.FPosition = a.FPosition, b.FStep = a.FStep;
@@ -133,8 +138,8 @@ TEST(VoiceMixers, EveryRoutineMatchesTheReference)
                         const int width = output == 0 ? 1 : 2;
                         std::vector<std::int32_t> fast(static_cast<std::size_t>(stretch.Count * width), 3), slow(fast);
                         const TMixRoutine routine =
-                            output == 0 ? set->Mono[static_cast<std::size_t>(kind * 12 + layout * 6 + ramp * 3 + filter)]
-                                        : set->Stereo[static_cast<std::size_t>(kind * 24 + layout * 12 + ramp * 6 + filter * 2 + (output - 1))];
+                            output == 0 ? set->Mono[voice::MonoIndex(kind, layout, ramp, filter)]
+                                        : set->Stereo[voice::StereoIndex(kind, layout, ramp, filter, output - 1)];
                         routine(fast.data(), stretch.Count, a, table);
                         testing_support::ReferenceMix(slow.data(), stretch.Count, b, {kind, layout, ramp, filter, output}, table);
  const std::string what = std::string(set == &SimdMixers ? "simd " : "") + "kind " + std::to_string(kind) + " layout " + std::to_string(layout) +

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kMiddleC = 60;
 enum { kCut = 0, kContinue = 1, kOff = 2, kFade = 3 };
+constexpr int kLetterS = 'S' - 'A' + 1;
 
 // Two instruments on one looped constant sample (and a second sample for instrument 2),
 // mixing volume 128, speed 4, FadeOut 128: a note at volume 32 plays at 1024.
@@ -163,7 +164,7 @@ TEST(NewNoteActions, S7xActsOnTheChannelsBackgroundVoicesAndOverridesTheNextActi
     struct Case {
         const char* What;
         int Nna;
-        int Command; // x of S7x, given on row 1 before the new note's row 2
+        int Command; // x of S7x, on row 2 (between the notes of rows 1 and 3)
         std::vector<int> Background; // on the last tick of row 2, and on the first of row 3
         std::vector<int> Later;
     };
@@ -179,12 +180,10 @@ TEST(NewNoteActions, S7xActsOnTheChannelsBackgroundVoicesAndOverridesTheNextActi
         ItBuilder b = TwoNotes(c.Nna);
         b.Put(0, 0, 0, {kMiddleC, 1, 32, 0, 0});
         b.Put(0, 1, 0, {kMiddleC, 1, 32, 0, 0});
+        b.Put(0, 2, 0, {-1, 0, -1, kLetterS, 0x70 + c.Command});
         b.Put(0, 3, 0, {kMiddleC, 1, 32, 0, 0});
         auto m = StartSong(b);
-        for (int t = 0; t < 4 + 4; ++t)
-            m->Tick();
-        m->FChannels[0]->NoteActionCommand(c.Command); // row 1 is done; row 2 plays no note
-        for (int t = 0; t < 4; ++t)
+        for (int t = 0; t < 3 * 4; ++t)
             m->Tick();
         EXPECT_EQ(Background(*m), c.Background) << c.What;
         m->Tick(); // row 3: a new note
@@ -197,19 +196,19 @@ TEST(NewNoteActions, S77PausesTheVolumeEnvelopeAndS78ResumesIt)
     ItBuilder b = TwoNotes(kCut);
     b.Instruments[0].Volume = ItEnvelope{1, {{0, 64}, {16, 0}}};
     b.Put(0, 0, 0, {kMiddleC, 1, 64, 0, 0});
+    b.Put(0, 1, 0, {-1, 0, -1, kLetterS, 0x77}); // tick 4
+    b.Put(0, 2, 0, {-1, 0, -1, kLetterS, 0x78}); // tick 8
     auto m = StartSong(b);
     const TMivoXMChannel& c = *m->FChannels[0];
     for (int t = 0; t < 4; ++t)
         m->Tick();
     EXPECT_EQ(c.FVolumeEnvelopeValue, 52);
-    m->FChannels[0]->NoteActionCommand(7); // S77 on tick 4
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 4; t < 8; ++t) {
         m->Tick();
-        EXPECT_EQ(c.FVolumeEnvelopeValue, 52);
+        EXPECT_EQ(c.FVolumeEnvelopeValue, 52) << "paused, tick " << t;
     }
-    m->FChannels[0]->NoteActionCommand(8);
     m->Tick();
-    EXPECT_EQ(c.FVolumeEnvelopeValue, 48);
+    EXPECT_EQ(c.FVolumeEnvelopeValue, 48) << "resumed where it was";
 }
 
 TEST(NewNoteActions, AFullPoolGivesUpItsQuietestVoice)

@@ -1,5 +1,8 @@
 // Plays the blocks the page renders: a queue of stereo Float32 blocks, and a count of the
-// frames played, reported back so that the page can show the position being heard.
+// frames played, reported back so that the page can show the position being heard. Each
+// report says at which frame of the audio clock (currentFrame) the last frame played will
+// have gone out, and carries the number of the clear it counts from, so that a report sent
+// before a clear is not taken for one after it.
 class MivoXMOutput extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -8,6 +11,7 @@ class MivoXMOutput extends AudioWorkletProcessor {
     this.played = 0;    // frames played since the last clear
     this.missing = 0;   // frames of silence since then because no block was there in time
     this.reported = 0;
+    this.serial = 0;    // the clear these counts start from
     this.port.onmessage = (e) => {
       if (e.data.clear) {
         this.blocks = [];
@@ -15,6 +19,7 @@ class MivoXMOutput extends AudioWorkletProcessor {
         this.played = 0;
         this.missing = 0;
         this.reported = 0;
+        this.serial = e.data.serial || 0;
       } else {
         this.blocks.push(e.data);
       }
@@ -42,7 +47,8 @@ class MivoXMOutput extends AudioWorkletProcessor {
     right.fill(0, i);
     if (this.played - this.reported >= 1024 || (i < left.length && this.played !== this.reported)) {
       this.reported = this.played;
-      this.port.postMessage({ played: this.played, missing: this.missing });
+      // eslint-disable-next-line no-undef
+      this.port.postMessage({ played: this.played, missing: this.missing, at: currentFrame + i, serial: this.serial });
     }
     return true;
   }

@@ -75,7 +75,7 @@ async function launch({ width = 1024, height = 768 } = {}) {
       if ((v = await evaluate(expression))) break;
     return v;
   };
-  return { send, evaluate, until, errors, close };
+  return { send, evaluate, until, errors, close, pid: chromium.pid };
 }
 
 module.exports = { launch, sleep };

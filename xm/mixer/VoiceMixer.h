@@ -2,7 +2,8 @@
 //   Kind    0 none, 1 linear, 2 cubic spline, 3 windowed FIR, 4 none at the FIR's level
 //   Layout  0 mono sample, 1 stereo sample
 //   Ramp    0 constant volume, 1 ramping volume
-//   Filter  0 none, 1 low-pass, 2 high-pass
+//   Filter  0 none, 1 low-pass, 2 high-pass (the engine's filter, TFilterModel::Engine),
+//           3 low-pass, 4 high-pass in finer units (TFilterModel::ImpulseTracker)
 //   Output  0 mono, 1 stereo with one volume for both sides, 2 stereo with two
 // so that the inner loop holds no tests on these properties.
 #pragma once
@@ -25,7 +26,7 @@ inline constexpr int kKinds = 5;
 inline constexpr int kNoneAtFirLevel = 4;
 inline constexpr int kLayouts = 2; // mono, stereo samples
 inline constexpr int kRamps = 2;   // steady, ramping
-inline constexpr int kFilters = 3; // none, low-pass, high-pass
+inline constexpr int kFilters = 5; // none, low-pass, high-pass, fine low-pass, fine high-pass
 
 // Where a routine stands in the tables: kind, sample layout, ramp, filter and (stereo
 // output) whether the sides' volumes differ, in that order of significance.
@@ -102,12 +103,26 @@ inline std::int32_t Read(const std::int32_t* d, std::uint32_t F, const std::int3
 }
 
 // One step of the resonant filter on one side; y1 and y2 are that side's history.
+//   Filters 1, 2: coefficients in 1/4096, history in sample units.
+//   Filters 3, 4: coefficients in 1/2^kFineFilterCoefficientBits, history in
+//   1/2^kFineFilterHistoryBits of a sample unit, rounded to nearest; the output and the
+//   history stay within the 16-bit range (the input may reach twice that), so every product
+//   and sum fits 64 bits and the history 32.
 template <int Filter>
 inline std::int32_t FilterStep(std::int32_t v, std::int32_t& y1, std::int32_t& y2, std::int64_t a0, std::int64_t b0,
                                std::int64_t b1)
 {
     if constexpr (Filter == 0) {
         return v;
+    } else if constexpr (Filter >= 3) {
+        constexpr int kC = kFineFilterCoefficientBits, kH = kFineFilterHistoryBits;
+        constexpr std::int64_t kLow = std::int64_t{-32768} << kH, kHigh = std::int64_t{32767} << kH;
+        const std::int64_t x = std::int64_t{v < -65536 ? -65536 : v > 65535 ? 65535 : v} << kH;
+        std::int64_t y = (a0 * x + b0 * y1 + b1 * y2 + (std::int64_t{1} << (kC - 1))) >> kC;
+        y = y < kLow ? kLow : y > kHigh ? kHigh : y;
+        y2 = y1;
+        y1 = static_cast<std::int32_t>(Filter == 3 ? y : y - x);
+        return static_cast<std::int32_t>((y + (std::int64_t{1} << (kH - 1))) >> kH);
     } else {
         const auto y = static_cast<std::int32_t>((a0 * v + b0 * y1 + b1 * y2) / 4096);
         y2 = y1;
@@ -135,8 +150,8 @@ void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::i
 
 } // namespace voice
 
-// MonoMixers[Kind * 12 + Layout * 6 + Ramp * 3 + Filter]
-// StereoMixers[Kind * 24 + Layout * 12 + Ramp * 6 + Filter * 2 + Distinct]
+// MonoMixers[MonoIndex(Kind, Layout, Ramp, Filter)]
+// StereoMixers[StereoIndex(Kind, Layout, Ramp, Filter, Distinct)]
 // Kinds 0..3 are the four interpolations; kind 4 serves windowed-FIR voices at step 1.0.
 //
 // Two sets compute the same values: the portable one, and the vector one (ActiveMixers picks

@@ -29,6 +29,7 @@ constexpr std::int32_t kMaxRows = 1024;
 constexpr std::int32_t kEmptyPatternRows = 64;
 constexpr std::int32_t kMaxPatternIndex = 254; // order values 254 and 255 are markers
 // The engine's note 49 (C-4) stands for IT's C-5 (key 60).
+constexpr std::int32_t kKeyOfEngineNote = 11;
 
 // IT's names are fixed fields in which a zero can stand between words: zeros read as
 // blanks, trailing blanks go.
@@ -99,8 +100,7 @@ bool TItReader::Read()
     M.FSpeed = M.FInitialSpeed;
     M.FTempo = M.FInitialTempo;
     M.FPanSeparation = std::min<std::int32_t>(h[0x34], 128);
-    M.FRules = kItRules;
-    M.FRules.NewNoteActions = M.FInstrumentMode;
+    M.FRules = ItRules(M.FOldEffects, M.FCompatibleGxx, !M.FInstrumentMode);
     M.FSongLength = std::min(FOrders, kOrderEntries);
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(M.FSongLength));
     ReadChannels(h);

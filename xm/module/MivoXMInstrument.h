@@ -93,10 +93,6 @@ enum class TMivoXMNewNoteAction : std::uint8_t { Cut, Continue, Off, Fade };
 enum class TMivoXMDuplicateCheck : std::uint8_t { Off, Note, Sample, Instrument };
 enum class TMivoXMDuplicateAction : std::uint8_t { Cut, Off, Fade };
 
-// The key of an S3M or IT keyboard (the format's note 0..119) that the engine's note 0 stands
-// for: the engine's C-4 (49) is the formats' middle C, key 60.
-inline constexpr std::int32_t kKeyOfEngineNote = 11;
-
 // One key of an S3M or IT instrument's keyboard: the note it plays (0..119, the format's
 // numbering) and the sample it plays (1-based into the module's sample bank, 0 none).
 struct TMivoXMKey {
@@ -154,14 +150,14 @@ public:
     // The sample an instrument number alone names: a MOD instrument's one sample, the sample
     // every key of an S3M instrument (or IT sample) plays, an IT instrument's C-5's.
     const TMivoXMSample* NamedSample() const { return FUsesBank ? FKeySamples[48] : FSamples[0].get(); }
-    // The note the keyboard plays for the engine's note 1..96 (an IT keyboard may transpose a
-    // key: its entry names the note to play); the note itself for every other instrument.
-    std::int32_t KeyNote(std::int32_t Note) const
+    // The note (0..119) an S3M or IT keyboard plays for Key (0..119): an IT keyboard may
+    // transpose a key, its entry naming the note to play; a key without a sample plays itself.
+    std::int32_t PlayedKey(std::int32_t Key) const
     {
-        const auto key = static_cast<std::size_t>(Note + kKeyOfEngineNote);
-        if (!FUsesBank || Note < 1 || key >= FKeyboard.size() || FKeyboard[key].Sample == 0)
-            return Note;
-        return FKeyboard[key].Note - kKeyOfEngineNote;
+        if (!FUsesBank || Key < 0 || Key >= static_cast<std::int32_t>(FKeyboard.size()))
+            return Key;
+        const TMivoXMKey& k = FKeyboard[static_cast<std::size_t>(Key)];
+        return k.Sample == 0 ? Key : k.Note;
     }
     // The sample the engine's note 1..96 starts.
     const TMivoXMSample* SampleForNote(std::int32_t Note) const

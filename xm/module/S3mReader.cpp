@@ -75,7 +75,10 @@ bool TS3mReader::Read()
     M.FMixingVolume = h[0x33] & 0x7F;
     M.FStereo = (h[0x33] & 0x80) != 0;
     M.FLinearSlides = false;
-    M.FRules = kS3mRules;
+    // Trackers after ST3 (Impulse Tracker 0x3xxx, Schism 0x4xxx, OpenMPT 0x5xxx) write their own
+    // effects into S3M files too.
+    const std::int32_t writer = M.FCreatedWith >> 12;
+    M.FRules = S3mRules(M.FFastVolumeSlides, M.FAmigaLimits, writer >= 3 && writer <= 5);
     M.FSongLength = FOrders;
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(FOrders));
     ReadChannels(h, tablesEnd);

@@ -43,6 +43,10 @@ bool TMivoXMChannel::IsDelayedRow() const
 
 void TMivoXMChannel::FirstTick()
 {
+    if (FModule->FRules.Effects == TCellEffects::Letters) {
+        TrackerFirstTick(false);
+        return;
+    }
     const bool delayed = IsDelayedRow();
     if (!delayed)
         Trigger();
@@ -55,6 +59,10 @@ void TMivoXMChannel::FirstTick()
 
 void TMivoXMChannel::OtherTick()
 {
+    if (FModule->FRules.Effects == TCellEffects::Letters) {
+        TrackerOtherTick();
+        return;
+    }
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     // A delayed row's volume column waits for its note, and never acts when the note never comes.
@@ -219,9 +227,6 @@ void TMivoXMChannel::EffectFirstTick()
         break;
     case fx::Macro: RunMacro(FEffect, p); break;
     case fx::SmoothMacro: RunMacro(FEffect, p); break;
-    case fx::SetSpeed: m.FSpeed = static_cast<std::uint8_t>(p); break;
-    case fx::SetTempo: m.FTempo = static_cast<std::uint8_t>(p); break;
-    case fx::BreakToRow: m.RequestJump(-1, p, false); break;
     default: break;
     }
 }

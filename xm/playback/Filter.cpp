@@ -33,6 +33,13 @@ void TMivoXMChannel::RunMacro(std::int32_t Effect, std::int32_t Parameter)
 {
     const bool smooth = Effect == fx::SmoothMacro;
     const char* config = FModule->FMidiConfig.data();
+    if (FModule->FRules.Macros == TMacroReading::EveryMessage) {
+        if (Parameter >= 128)
+            RunMacroMessages(config + kFixedMacroBase + (Parameter & 127) * kMacroChars, Parameter & 255);
+        else
+            RunMacroMessages(config + kParameterMacroBase + (FActiveMacro & 15) * kMacroChars, Parameter);
+        return;
+    }
     if (Parameter >= 128)
         ExecuteMacro(config + kFixedMacroBase + (Parameter & 127) * kMacroChars, 0, smooth);
     else

@@ -1,10 +1,8 @@
-// What of an S3M or IT module the engine plays until those formats' own effects, volume
-// chain and new-note actions are built, said in one place. The notes, instruments,
-// volume-column volumes and panning, speed, tempo, order jumps and pattern breaks pass,
-// translated into the engine's MOD/XM terms where those mean exactly the same; every
-// other S3M or IT effect is dropped, so that none plays as the MOD or XM effect that
-// happens to share its number, and instrument envelopes stay off. MOD and XM cells pass
-// untouched.
+// What of a cell reaches its channel. S3M and IT cells keep their own codes (notes 1..120,
+// effect letters, IT's volume-column byte), played by the tracker effects
+// (TrackerEffects.cpp); a channel the header disables (or an S3M AdLib channel, silent here)
+// loses its notes, instruments and volumes, while its effects still act. MOD and XM cells pass
+// untouched. Until IT's envelopes are played, S3M and IT notes run none.
 #pragma once
 
 #include "xm/module/MivoXMPattern.h"

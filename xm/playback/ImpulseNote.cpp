@@ -43,25 +43,22 @@ std::int32_t AutoVibratoValue(std::int32_t Type, std::int32_t Position, std::uin
 
 } // namespace
 
-void TMivoXMChannel::ImpulseNoteStart(std::int32_t Note)
+void TMivoXMChannel::ImpulseNoteStart(std::int32_t Key)
 {
     const TMivoXMInstrument* in = FInstrument;
     if (!in)
         return;
     // A default panning acts as a set-panning: it is the channel's panning from now on, and
     // it ends surround. The sample's beats the instrument's.
-    if (in->FDefaultPanning >= 0) {
-        FPanning = std::min(in->FDefaultPanning * kPanScale, 255);
-        FSurround = false;
+    if (in->FDefaultPanning >= 0)
+        TrackerSetPanning(std::min(in->FDefaultPanning * kPanScale, 255));
+    if (FSample && FSample->FHasPanning)
+        TrackerSetPanning(FSample->FPanning);
+    FPanOffset = 0;
+    if (FModule->FStereo) {
+        FPanOffset = (Key - in->FPitchPanCenter) * in->FPitchPanSeparation * kPanScale / 8;
+        FPanOffset += Swing(FRandomState, in->FRandomPanning) * kPanScale;
     }
-    if (FSample && FSample->FHasPanning) {
-        FPanning = FSample->FPanning;
-        FSurround = false;
-    }
-    // The format's note of the key, 0..119 (C-5 = 60, the engine's 49).
-    const std::int32_t key = Note + 11;
-    FPanOffset = (key - in->FPitchPanCenter) * in->FPitchPanSeparation * kPanScale / 8;
-    FPanOffset += Swing(FRandomState, in->FRandomPanning) * kPanScale;
     FVolumeSwing = Swing(FRandomState, in->FRandomVolume);
     // Envelopes with the carry flag go on from where the last note of this instrument left them.
     if (FCarryInstrument == in) {

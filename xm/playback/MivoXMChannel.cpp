@@ -57,7 +57,6 @@ void TMivoXMChannel::Reset()
     FActiveMacro = 0;
     FFilterActive = false;
     FFilterMode = 0;
-    FSurround = false;
     FNoteResetsFilter = false;
     FFinetuneSet = false;
     // S3M and IT: the header's channel settings (MOD and XM channels start as these defaults).
@@ -72,6 +71,8 @@ void TMivoXMChannel::Reset()
     FVolumeSwing = 0;
     FPitchEnvelopeValue = 0;
     FCarryInstrument = nullptr;
+    FPanningDelta = 0;
+    FTracker = {};
 }
 
 void TMivoXMChannel::Update()
@@ -82,6 +83,7 @@ void TMivoXMChannel::Update()
     }
     ProcessEnvelopes();
     AutoVibrato();
+    UpdateFilter();
     if (!FActive)
         return;
 
@@ -96,7 +98,12 @@ void TMivoXMChannel::Update()
     FPanning = std::clamp(FPanning, 0, 255);
     FVolumeEnvelopeValue = std::clamp(FVolumeEnvelopeValue, 0, 64);
     FPanningEnvelopeValue = std::clamp(FPanningEnvelopeValue, 0, 64); // a file may store up to 255
-    FPeriod = std::clamp(FPeriod, 27, 54784);
+    FPeriod = std::clamp(FPeriod, m.FRules.PeriodLowest, m.FRules.PeriodHighest);
+    const bool tracker = m.FRules.Pitch != TPitchModel::RelativeNote;
+    if (tracker && !m.FLinearSlides && FPeriod <= 0) {
+        FActive = false; // an Amiga period slid to 0 or below stops the note
+        return;
+    }
 
     std::int32_t f = 0;
     if (m.FRules.VolumeChain == TVolumeChain::Impulse) {
@@ -109,11 +116,13 @@ void TMivoXMChannel::Update()
     }
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
+    if (m.FRules.VolumeChain != TVolumeChain::Impulse) // (IT's chain holds it)
+        f = f * std::clamp(FChannelVolume, 0, 64) / 64;
     FFinalVolume = f;
-    // The note's own offset (IT's pitch-pan separation and random panning), the panning
+    // Panbrello and the note's own offset (IT's pitch-pan separation and random panning), the panning
     // envelope around it, then the song's pan separation (128, all of it, unless an IT
     // header says less).
-    const std::int32_t pan = std::clamp(FPanning + FPanOffset, 0, 255);
+    const std::int32_t pan = std::clamp(FPanning + FPanningDelta + FPanOffset, 0, 255);
     const std::int32_t enveloped = std::clamp(pan + ((128 - std::abs(pan - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
     FFinalPanning = 128 + (enveloped - 128) * std::clamp(m.FPanSeparation, 0, 128) / 128;
 
@@ -137,7 +146,7 @@ void TMivoXMChannel::Update()
         plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
     }
 
-    FFrequency = m.PeriodToFrequency(FPeriod, FPeriodDelta);
+    FFrequency = tracker ? m.TrackerFrequency(FPeriod, FPeriodDelta, FTracker.Rate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
     FIncrement = m.FSampleRate == 0 ? 0 : std::int64_t{FFrequency} * kOneFrame / m.FSampleRate;
 }
 

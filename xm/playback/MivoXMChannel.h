@@ -16,6 +16,7 @@
 
 #include "xm/module/MivoXMTypes.h"
 #include "xm/playback/MivoXMEnvelopeHandler.h"
+#include "xm/playback/TrackerState.h"
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
     void ResetNote();    // what an instrument change restarts
     void FirstTick();    // the row's first tick: trigger, volume column, effect
     void OtherTick();    // a later tick of the row
+    // S3M and IT: the first tick of a row, or of one of its repetitions (SEx), which runs the
+    // effects' first-tick work again without reading the cell.
+    void TrackerFirstTick(bool Repetition);
     void Trigger();      // note start from the current cell
     // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
     // panning; the cell's note and instrument do not act again.
@@ -53,6 +57,15 @@ public:
     void RunMacro(std::int32_t Effect, std::int32_t Parameter);
     void ExecuteMacro(const char* Macro, std::int32_t Value, bool Smooth);
     void SetupFilter(bool ResetHistory);
+    // Impulse Tracker's filter (TFilterModel::ImpulseTracker, xm/playback/ItFilter.cpp): a note
+    // starting takes the instrument's cutoff and resonance (not under a portamento) and a
+    // clear filter; each tick Update sets the coefficients from the cutoff, the filter
+    // envelope and the resonance.
+    void NoteStartsFilter(bool Portamento);
+    void UpdateFilter();
+    // Every message of a macro text (TMacroReading::EveryMessage, xm/playback/MacroMessages.cpp),
+    // with Z as the value of the variable z.
+    void RunMacroMessages(const char* Macro, std::int32_t Z);
 
     // Identity and links.
     std::string FName;
@@ -111,6 +124,7 @@ public:
     std::int32_t FFineVolumeSlideUp = 0, FFineVolumeSlideDown = 0;
     std::int32_t FPanningSlide = 0;
     std::int32_t FVolumeDelta = 0;
+    std::int32_t FPanningDelta = 0;  // this tick's panbrello, on the 0..255 scale
     bool FGlissando = false;
     std::int32_t FTremoloWaveform = 0;
     std::int32_t FFinetune = 0;
@@ -156,11 +170,14 @@ public:
 
     std::uint32_t FRandomState = 0; // the random waveform's generator, seeded by the index
 
+    // S3M and IT: their effects' memories and counters (TrackerState.h).
+    TTrackerState FTracker;
+
     // IT voices: new-note actions, background voices, fades (xm/playback/Voices.cpp) and the
     // parts of the volume and panning a note draws when it starts (ImpulseNote.cpp).
     std::int32_t FHost = -1;            // a background voice: the channel whose note it plays; -1 a channel
     std::int32_t FNoteAction = -1;      // S73..S76: this note's new-note action (TMivoXMNewNoteAction), -1 the instrument's
-    std::int32_t FKeyNote = 0;          // the pattern note (engine numbering) that started the note
+    std::int32_t FKeyNote = 0;          // the pattern note (0..119) that started the note
     bool FFading = false;               // the fade-out runs (note fade, note off, the volume envelope's end)
     std::int32_t FPanOffset = 0;        // pitch-pan separation and random panning of the note, 0..255 scale
     std::int32_t FVolumeSwing = 0;      // random volume variation of the note, percent of the sample's global volume
@@ -172,7 +189,7 @@ public:
 
     // New-note actions before a new note (not a portamento) starts on this channel: the
     // duplicate check of Instrument's notes, then the old note's action (it may go on as a
-    // background voice). Note is the pattern note, Sample the one the keyboard names for it.
+    // background voice). Note is the pattern note (0..119), Sample the one the keyboard names for it.
     void NewNoteActions(const TMivoXMInstrument* Instrument, const TMivoXMSample* Sample, std::int32_t Note);
     void NoteCut();      // the voice stops at once (click removal takes its last level)
     void NoteFade();     // the fade-out starts (IT's instrument mode)
@@ -180,8 +197,8 @@ public:
     // A background voice's tick: its envelopes, fade-out and auto-vibrato, no effects.
     void UpdateBackground();
     // IT: what a starting note draws: default panning of the instrument and sample, pitch-pan
-    // separation, random panning and volume. Note is the pattern note.
-    void ImpulseNoteStart(std::int32_t Note);
+    // separation, random panning and volume. Key is the pattern's note 0..119 (C-5 = 60).
+    void ImpulseNoteStart(std::int32_t Key);
     void ProcessImpulseEnvelopes();
     void ImpulseAutoVibrato();
     // The final volume 0..4096 of IT's chain for note volume Volume (before the program's
@@ -210,6 +227,35 @@ private:
     void PatternLoop(std::int32_t y);
     void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);
     bool IsPortamentoCell() const;
+
+    // S3M and IT (TMivoXMRules::Effects == Letters): TrackerEffects.cpp, TrackerTrigger.cpp,
+    // S3mEffects.cpp, ItEffects.cpp.
+    void TrackerOtherTick();
+    void TrackerTrigger();
+    void TrackerStart(const TMivoXMSample& Sample, std::int32_t Note);
+    void TrackerCut();
+    void TrackerRecall();
+    void TrackerEffectFirstTick(bool Repetition);
+    void TrackerEffectOtherTick();
+    void TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
+    void TrackerVolumeColumnFirstTick(bool Repetition);
+    void TrackerVolumeColumnOtherTick();
+    std::int32_t TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick, bool St3Reading,
+                                    bool Fifteen) const;
+    void TrackerVibrato(bool FirstTick, std::int32_t Depth);
+    void TrackerTremolo(bool FirstTick);
+    void TrackerTremor();
+    void TrackerArpeggio();
+    void TrackerRetrigger();
+    void TrackerPanbrello();
+    void TrackerTempoSlide();
+    void TrackerSetPanning(std::int32_t Panning);
+    bool TrackerDelayedRow() const;
+    std::int32_t TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const;
+    void ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
+    void ItEffectFirstTick(std::int32_t Letter, std::int32_t p);
+    void ItEffectOtherTick(std::int32_t Letter, std::int32_t p);
+    void St3SetFinetune(std::int32_t x);
 };
 
 } // namespace mivoxm

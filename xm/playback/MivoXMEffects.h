@@ -33,12 +33,6 @@ inline constexpr std::int32_t ExtraFine = 33;        // X
 inline constexpr std::int32_t Macro = 35;            // Z
 inline constexpr std::int32_t SmoothMacro = 37;
 
-// Effects of the engine's own that S3M and IT cells are translated into (FormatGate.h);
-// no MOD or XM cell can hold them, their effect bytes stop at 255.
-inline constexpr std::int32_t SetSpeed = 0x101;   // speed = parameter (1..255)
-inline constexpr std::int32_t SetTempo = 0x102;   // tempo = parameter (32..255)
-inline constexpr std::int32_t BreakToRow = 0x103; // next order, row = parameter
-
 // Sub-commands of E (high nibble of the parameter).
 inline constexpr std::int32_t EFinePortamentoUp = 1;
 inline constexpr std::int32_t EFinePortamentoDown = 2;

@@ -7,6 +7,7 @@
 #include "xm/playback/Arithmetic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mivoxm {
@@ -44,6 +45,44 @@ std::int32_t TMivoXMModule::PeriodToFrequency(std::int32_t Period, std::int32_t 
     if (s == 0)
         return 1;
     return static_cast<std::int32_t>(std::int64_t{FRules.AmigaClock} / s);
+}
+
+namespace {
+
+// ST3's periods of octave 0, C to B.
+constexpr std::array<std::int64_t, 12> kSt3Periods{1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907};
+// Higher pitches than this are not worth the mixer's time (and keep its steps within range).
+constexpr double kHighestFrequency = 1 << 24;
+
+} // namespace
+
+std::int32_t TMivoXMModule::TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const
+{
+    Note = std::clamp(Note, 0, 119);
+    const std::int64_t rate = Rate > 0 ? Rate : 8363;
+    std::int64_t period = 0;
+    if (FRules.Pitch == TPitchModel::St3Periods) {
+        // Multiplied before the octave's shift, so that high octaves keep their precision.
+        period = (8363 * 16 * kSt3Periods[static_cast<std::size_t>(Note % 12)] >> (Note / 12)) / rate;
+    } else if (FLinearSlides) {
+        period = 7680 - 64 * std::int64_t{Note - 12}; // C-5 is 4608, the sample's own rate
+    } else {
+        const double hz = static_cast<double>(rate) * std::exp2((Note - 60) / 12.0);
+        period = std::llround(static_cast<double>(FRules.AmigaClock) / hz);
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, FRules.PeriodLowest, FRules.PeriodHighest));
+}
+
+std::int32_t TMivoXMModule::TrackerFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const
+{
+    double hz = 0.0;
+    if (FLinearSlides) {
+        hz = (Rate > 0 ? Rate : 8363) * std::exp2((4608.0 - Period + Delta) / 768.0);
+    } else {
+        const std::int64_t s = std::max<std::int64_t>(std::int64_t{Period} + Delta, FRules.AudiblePeriodLowest);
+        hz = static_cast<double>(FRules.AmigaClock) / static_cast<double>(std::max<std::int64_t>(s, 1));
+    }
+    return RoundHalfEven(std::min(hz, kHighestFrequency));
 }
 
 } // namespace mivoxm

@@ -16,6 +16,8 @@ void TMivoXMModule::Reset()
     FTempo = FInitialTempo;
     FTick = FSpeed;
     FRowRepeat = 0;
+    FFineDelay = 0;
+    FRowDelaySet = false;
     FOrder = 0;
     FRow = 0;
     FPlayedOrder = FPlayedRow = 0; // what a position shown before the first tick names
@@ -74,15 +76,25 @@ void TMivoXMModule::Tick()
 {
     const std::int32_t played = std::clamp(FChannelCount, 0, static_cast<std::int32_t>(FChannels.size()));
     ++FTick;
-    if (std::int64_t{FSpeed} * (std::int64_t{FRowRepeat} + 1) > FTick) {
+    // S3M and IT rows are played again from a first tick on each repetition (SEx), and S6x
+    // makes each longer; their channels count ticks from the repetition's start.
+    const bool letters = FRules.Effects == TCellEffects::Letters;
+    const std::int64_t repetition = std::max<std::int64_t>(std::int64_t{FSpeed} + (letters ? FFineDelay : 0), 1);
+    if (repetition * (std::int64_t{FRowRepeat} + 1) > FTick) {
+        const std::int64_t tick = letters ? FTick % repetition : FTick;
         for (std::int32_t c = 0; c < played; ++c) {
             TMivoXMChannel& channel = *FChannels[static_cast<std::size_t>(c)];
-            channel.FTick = FTick;
-            channel.OtherTick();
+            channel.FTick = static_cast<std::int32_t>(tick);
+            if (letters && tick == 0)
+                channel.TrackerFirstTick(true);
+            else
+                channel.OtherTick();
         }
     } else {
         FTick = 0;
         FRowRepeat = 0;
+        FFineDelay = 0;
+        FRowDelaySet = false;
         FJumpOrder = 0;
         FJumpRow = 0;
         FJumpPending = false;

@@ -18,28 +18,21 @@ void TMivoXMChannel::Trigger()
     const std::int32_t note = FNote;
     const std::int32_t instrumentNumber = FInstrumentNumber;
 
-    if (m.FRules.NewNoteActions && !portamento && note >= 1 && note <= 96) {
-        const TMivoXMInstrument* next =
-            instrumentNumber >= 1 && instrumentNumber <= 255 ? m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get() : FInstrument;
-        const TMivoXMSample* sample = next ? next->SampleForNote(note) : nullptr;
-        if (sample)
-            NewNoteActions(next, sample, note);
-    }
-
     if (instrumentNumber >= 1 && instrumentNumber <= 255) {
         ResetNote();
         FFinetuneSet = false; // the samples' own finetunes again
         FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
         if (FInstrument) {
             const bool envelopes = PlaysInstrumentEnvelopes(m);
-            const bool pitch = envelopes && m.FRules.Envelopes == TEnvelopeStyle::Impulse;
             FVolumeEnvelope.FEnvelope = envelopes ? &FInstrument->FVolumeEnvelope : nullptr;
             FPanningEnvelope.FEnvelope = envelopes ? &FInstrument->FPanningEnvelope : nullptr;
-            FPitchEnvelope.FEnvelope = pitch ? &FInstrument->FPitchEnvelope : nullptr;
             FVolumeEnvelope.SetPosition(0);
             FPanningEnvelope.SetPosition(0);
+            FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = true;
+            // The filter envelope moves the cutoff (ItFilter.cpp), whatever else plays.
+            FPitchEnvelope.FEnvelope = FInstrument->FPitchEnvelope.FFilter ? &FInstrument->FPitchEnvelope : nullptr;
             FPitchEnvelope.SetPosition(0);
-            FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = true;
+            FPitchEnvelope.FHeld = true;
             FKeyOff = false;
             FFadeout = kFadeoutFull;
         }
@@ -49,14 +42,13 @@ void TMivoXMChannel::Trigger()
         if (!portamento || !FSample)
             FSample = FInstrument->SampleForNote(note);
         if (FSample) {
-            FNoteNumber = FSample->FRelativeNote + FInstrument->KeyNote(note) - 1;
+            FNoteNumber = FSample->FRelativeNote + note - 1;
             FFinetune = FFinetuneSet ? FSetFinetune : FSample->FFinetune;
             FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
             if (!portamento || FPeriod == 0) {
                 FPeriod = FTargetPeriod;
                 StartVoice();
-                if (m.FRules.VolumeChain == TVolumeChain::Impulse)
-                    ImpulseNoteStart(note);
+                NoteStartsFilter(portamento);
             }
         }
     }
@@ -79,10 +71,6 @@ void TMivoXMChannel::Trigger()
 
     if (note == kKeyOffNote)
         KeyOff();
-    else if (note == kNoteCut)
-        NoteCut();
-    else if (note == kNoteFade)
-        NoteFade();
 }
 
 // The sample starts again from its beginning with the envelopes (the key's state kept), and

@@ -1,0 +1,519 @@
+// S3M and IT effects tick by tick: small songs built with S3mBuilder and ItBuilder, and the
+// values one channel shows after each tick, worked out by hand from how Scream Tracker 3 and
+// Impulse Tracker play them.
+//
+// S3M: C-4 of a sample at C2SPD 8363 is period 1712 (14317056 Hz / 1712 = 8363 Hz); slides move
+// 4 units per step of a parameter (E02: 8 a tick). ST3's waves peak at 127: vibrato Hxy swings
+// wave x 4y >> 6 periods (about 8y), tremolo wave x y >> 5 (about 4y).
+// IT with linear slides: C-5 is period 4608 and one unit is 1/768 octave (F01: 4 units a
+// tick); IT's waves peak at 64: vibrato wave x 4y / 64 units, tremolo wave x y / 32.
+#include "tests/support/LoadModule.h"
+#include "tests/support/TrackerBuilders.h"
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+using namespace mivoxm;
+using testing_support::ItBuilder;
+using testing_support::ItCell;
+using testing_support::ItNote;
+using testing_support::ItSample;
+using testing_support::LoadModule;
+using testing_support::S3mBuilder;
+using testing_support::S3mCell;
+using testing_support::S3mInstrument;
+using testing_support::S3mNote;
+
+namespace tracker_ticks {
+
+using TProbe = std::function<int(const TMivoXMModule&, const TMivoXMChannel&)>;
+
+int Period(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FPeriod + c.FPeriodDelta; } // what sounds (Amiga)
+int PeriodDelta(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FPeriodDelta; }
+int LinearPeriod(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FPeriod; }
+int Volume(const TMivoXMModule&, const TMivoXMChannel& c) { return std::clamp(c.FVolume + c.FVolumeDelta, 0, 64); }
+int Panning(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FPanning + c.FPanningDelta; }
+int Active(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FActive ? 1 : 0; }
+int StartFrame(const TMivoXMModule&, const TMivoXMChannel& c) { return static_cast<int>(c.FPosition >> 32); }
+int ChannelVolume(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FChannelVolume; }
+int Tempo(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FTempo; }
+int GlobalVolume(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FGlobalVolume; }
+int Row(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FPlayedRow; }
+int Frequency(const TMivoXMModule&, const TMivoXMChannel& c) { return c.FFrequency; }
+
+// Channel 0's value after each tick of the song's start.
+std::vector<int> Ticks(const std::vector<std::uint8_t>& File, const TProbe& Probe, std::size_t Count)
+{
+    auto m = LoadModule(File);
+    EXPECT_TRUE(m->FLoaded);
+    m->FSampleRate = 44100;
+    m->Reset();
+    std::vector<int> values;
+    for (std::size_t t = 0; t < Count; ++t) {
+        m->Tick();
+        values.push_back(Probe(*m, *m->FChannels[0]));
+    }
+    return values;
+}
+
+// ---- S3M ----
+
+struct S3mCase {
+    const char* What;
+    std::vector<std::pair<int, S3mCell>> Rows; // (row, cell) of channel 0
+    TProbe Probe;
+    std::vector<int> Expected;
+    int Speed = 4;
+    int Flags = 0;
+    std::vector<std::pair<int, S3mCell>> Second = {}; // channel 1
+};
+
+constexpr int C4 = 4 << 4; // S3M's C-4
+
+S3mCell Note(int Volume, int Command, int Info, int Note = C4) { return {Note, 1, Volume, Command, Info}; }
+S3mCell Effect(int Command, int Info) { return {255, 0, 255, Command, Info}; }
+
+std::vector<std::uint8_t> S3mSong(const S3mCase& c)
+{
+    S3mBuilder b;
+    b.Orders = {0, 0};
+    b.Speed = c.Speed;
+    b.Flags = c.Flags;
+    b.AddPattern();
+    S3mInstrument in;
+    in.Values.assign(4096, 0x2000);
+    in.Loop = true;
+    in.LoopBegin = 0x400;
+    in.LoopEnd = 0x800;
+    b.Instruments.push_back(in);
+    for (const auto& [row, cell] : c.Rows)
+        b.Cell(0, row, 0) = cell;
+    for (const auto& [row, cell] : c.Second)
+        b.Cell(0, row, 1) = cell;
+    return b.Build();
+}
+
+std::vector<S3mCase> S3mCases()
+{
+    const int A = Letter('A'), C = Letter('C'), D = Letter('D'), E = Letter('E'), F = Letter('F'), G = Letter('G'),
+              H = Letter('H'), I = Letter('I'), J = Letter('J'), K = Letter('K'), O = Letter('O'), Q = Letter('Q'),
+              R = Letter('R'), S = Letter('S'), T = Letter('T'), U = Letter('U'), V = Letter('V'), X = Letter('X');
+    (void)A;
+    (void)C;
+    return {
+        // Pitch slides.
+        {"E02: +8 on each later tick", {{0, Note(255, E, 0x02)}}, Period, {1712, 1720, 1728, 1736}},
+        {"FF2: -8 once, on the first tick", {{0, Note(255, F, 0xF2)}}, Period, {1704, 1704, 1704, 1704}},
+        {"EE3: +3 once", {{0, Note(255, E, 0xE3)}}, Period, {1715, 1715, 1715, 1715}},
+        {"G: the portamento moves 4 x 8 a tick to C-5 (856) and stops there",
+         {{0, Note(255, 0, 0)}, {1, {5 << 4, 0, 255, G, 0x08}}, {2, Effect(G, 0xFF)}},
+         Period,
+         {1712, 1712, 1712, 1712, 1712, 1680, 1648, 1616, 1616, 856, 856, 856}},
+        // The shared memory: every info byte feeds D E F I J K L Q R S; G and O have their own.
+        {"D05 then E00: the portamento takes 05 (+20 a tick)", {{0, Note(40, D, 0x05)}, {1, Effect(E, 0)}}, Period,
+         {1712, 1712, 1712, 1712, 1712, 1732, 1752, 1772}},
+        {"DF3 then E00 is EF3: +12 once", {{0, Note(40, D, 0xF3)}, {1, Effect(E, 0)}}, Period,
+         {1712, 1712, 1712, 1712, 1724, 1724, 1724, 1724}},
+        {"F03 then G00: G's own memory is empty, nothing moves",
+         {{0, Note(255, F, 0x03)}, {1, {5 << 4, 0, 255, G, 0}}},
+         Period,
+         {1712, 1700, 1688, 1676, 1676, 1676, 1676, 1676}},
+        {"an info byte without a command, then J00: arpeggio 3, 7", {{0, Note(255, 0, 0x37)}, {1, Effect(J, 0)}}, Period,
+         {1712, 1712, 1712, 1712, 1712, 1440, 1143, 1712}},
+        // Volume slides: ST3's reading of Dxy.
+        {"D04 from 40: -4 on each later tick", {{0, Note(40, D, 0x04)}}, Volume, {40, 36, 32, 28}},
+        {"D0F: -15 on every tick, the first too", {{0, Note(60, D, 0x0F)}}, Volume, {45, 30, 15, 0}},
+        {"D2F: +2 once", {{0, Note(40, D, 0x2F)}}, Volume, {42, 42, 42, 42}},
+        {"D23: the low nibble wins, -3 a tick", {{0, Note(40, D, 0x23)}}, Volume, {40, 37, 34, 31}},
+        {"fast volume slides (flag 0x40): D04 on the first tick too", {{0, Note(40, D, 0x04)}}, Volume, {36, 32, 28, 24}, 4, 0x40},
+        {"K: the volume part as D, on the first tick too", {{0, Note(40, K, 0x2F)}}, Volume, {42, 42, 42, 42}},
+        // Vibrato: the first tick plays the current position without moving it.
+        {"H4F from a new note, then H00",
+         {{0, Note(255, H, 0x4F)}, {1, Effect(H, 0)}},
+         Period,
+         {1712, 1712, 1757, 1796, 1821, 1821, 1831, 1821}},
+        {"U4F: a quarter of H4F", {{0, Note(255, U, 0x4F)}, {1, Effect(U, 0)}}, Period, {1712, 1712, 1723, 1733, 1739, 1739, 1741, 1739}},
+        {"U4F then H00 plays H4F's depth (the memory keeps the bare y)",
+         {{0, Note(255, U, 0x4F)}, {1, Effect(H, 0)}},
+         Period,
+         {1712, 1712, 1723, 1733, 1821, 1821, 1831, 1821}},
+        {"S31: a ramp from the top", {{0, Note(255, S, 0x31)}, {1, Effect(H, 0x4F)}}, Period,
+         {1712, 1712, 1712, 1712, 1831, 1831, 1816, 1801}},
+        // Tremolo, tremor, arpeggio.
+        {"R48 from 32", {{0, Note(32, R, 0x48)}}, Volume, {32, 32, 44, 54}},
+        {"I21: on 3 ticks, off 2, across rows", {{0, Note(255, I, 0x21)}, {1, Effect(I, 0)}}, Volume, {64, 64, 64, 0, 0, 64, 64, 64}},
+        {"J47 on the later ticks: +4 and +7 semitones", {{0, Note(255, J, 0x47)}}, Period, {1712, 1359, 1143, 1712}},
+        // Retrigger: every 3 ticks from the note, across rows, +2 volume each time (x = A).
+        {"QA3 then Q00", {{0, Note(32, Q, 0xA3)}, {1, Effect(Q, 0)}}, Volume, {32, 32, 32, 34, 34, 34, 36, 36}},
+        // Offsets.
+        {"O06 starts at 0x600; a bare note after it too", {{0, Note(255, O, 0x06)}, {1, {C4, 0, 255, 0, 0}}}, StartFrame,
+         {0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0x600}},
+        {"a note with an instrument starts at 0", {{0, Note(255, O, 0x06)}, {1, Note(255, 0, 0)}}, StartFrame,
+         {0x600, 0x600, 0x600, 0x600, 0, 0, 0, 0}},
+        {"O08, at the loop's end, starts at the loop's start", {{0, Note(255, O, 0x08)}}, StartFrame, {0x400, 0x400}},
+        {"O20 past the loop's end wraps into it", {{0, Note(255, O, 0x20)}}, StartFrame, {0x400, 0x400, 0x400, 0x400}},
+        // S commands.
+        {"SC2 cuts on tick 2", {{0, Note(255, S, 0xC2)}}, Volume, {64, 64, 0, 0}},
+        {"SC0 never cuts", {{0, Note(255, S, 0xC0)}}, Volume, {64, 64, 64, 64}},
+        {"SD2 plays note and volume on tick 2", {{0, Note(20, S, 0xD2)}}, Active, {0, 0, 1, 1}},
+        {"SD0 drops the note", {{0, Note(20, S, 0xD0)}}, Active, {0, 0, 0, 0}},
+        {"S8F: hard right; X40: the centre", {{0, Note(255, S, 0x8F)}, {1, Effect(X, 0x40)}}, Panning,
+         {255, 255, 255, 255, 128, 128, 128, 128}},
+        {"SE1 in another channel repeats the row with its first tick: EF1 acts twice",
+         {{0, Note(255, 0, 0)}, {1, Effect(E, 0xF1)}},
+         Period,
+         {1712, 1712, 1716, 1716, 1720, 1720, 1720},
+         2,
+         0,
+         {{1, Effect(S, 0xE1)}}},
+        // Song-wide.
+        {"T05 is no tempo slide in ST3", {{0, Note(255, T, 0x05)}}, Tempo, {125, 125, 125, 125}},
+        {"V20 sets the global volume; V41 is ignored", {{0, Note(255, V, 0x20)}, {1, Effect(V, 0x41)}}, GlobalVolume,
+         {32, 32, 32, 32, 32, 32, 32, 32}},
+        {"C12 breaks to row 12 (decimal)", {{0, Note(255, Letter('C'), 0x12)}}, Row, {0, 0, 0, 0, 12}},
+    };
+}
+
+TEST(S3mEffects, PerTickValues)
+{
+    for (const S3mCase& c : S3mCases())
+        EXPECT_EQ(Ticks(S3mSong(c), c.Probe, c.Expected.size()), c.Expected) << c.What;
+}
+
+TEST(S3mEffects, AmigaLimitsHoldTheStoredPeriod)
+{
+    const int E = Letter('E'), F = Letter('F');
+    // Flag 0x10: periods stay within 452..3424, notes too.
+    EXPECT_EQ(Ticks(S3mSong({"", {{0, Note(255, F, 0x10, 5 << 4)}}, Period, {}, 4, 0x10}), Period, 4),
+              (std::vector<int>{856, 792, 728, 664}));
+    EXPECT_EQ(Ticks(S3mSong({"", {{0, Note(255, F, 0x40, 5 << 4)}}, Period, {}, 4, 0x10}), Period, 4),
+              (std::vector<int>{856, 600, 452, 452}));
+    EXPECT_EQ(Ticks(S3mSong({"", {{0, Note(255, 0, 0, 7 << 4)}}, Period, {}, 4, 0x10}), Period, 1), (std::vector<int>{452}));
+    EXPECT_EQ(Ticks(S3mSong({"", {{0, Note(255, E, 0x40, 3 << 4)}}, Period, {}, 4, 0x10}), Period, 4),
+              (std::vector<int>{3424, 3424, 3424, 3424}));
+    // Without it: the ceiling 32767, and a period slid to 0 or below stops the note.
+    EXPECT_EQ(Ticks(S3mSong({"", {{0, Note(255, E, 0xDF, 0)}}, Period, {}, 8}), Period, 8),
+              (std::vector<int>{27392, 28284, 29176, 30068, 30960, 31852, 32744, 32767}));
+    EXPECT_EQ(Ticks(S3mSong({"", {{0, Note(255, F, 0x70, 7 << 4)}}, Period, {}, 4}), Active, 3), (std::vector<int>{1, 0, 0}));
+}
+
+TEST(S3mPitch, NotesOfEveryOctave)
+{
+    struct Row {
+        int Note;          // the stored byte, octave << 4 | semitone
+        std::uint32_t C2Spd;
+        int Period, Frequency;
+    };
+    const Row rows[] = {
+        {4 << 4, 8363, 1712, 8363},
+        {4 << 4, 16726, 856, 16726},
+        {5 << 4 | 11, 8363, 453, 31605},  // B-5: 8363 x 16 x 907 >> 5 / 8363, multiplied first
+        {0, 8363, 27392, 523},            // C-0
+        {9 << 4, 8363, 53, 223704},       // C-9: heard no higher than period 64
+        {9 << 4 | 11, 8363, 28, 223704},  // B-9
+    };
+    for (const Row& r : rows) {
+        S3mBuilder b;
+        b.AddPattern();
+        S3mInstrument in;
+        in.Values.assign(64, 0x2000);
+        in.Loop = true;
+        in.LoopEnd = 64;
+        in.C2Spd = r.C2Spd;
+        b.Instruments.push_back(in);
+        b.Cell(0, 0, 0) = {r.Note, 1, 255, 0, 0};
+        const auto file = b.Build();
+        EXPECT_EQ(Ticks(file, Period, 1)[0], r.Period) << r.Note;
+        EXPECT_EQ(Ticks(file, Frequency, 1)[0], r.Frequency) << r.Note;
+    }
+}
+
+// ---- IT ----
+
+struct ItCase {
+    const char* What;
+    std::vector<std::pair<int, ItCell>> Rows; // (row, cell) of channel 0
+    TProbe Probe;
+    std::vector<int> Expected;
+    int Flags = 0x09; // stereo, linear slides, sample mode
+    int Speed = 4;
+    std::vector<std::pair<int, ItCell>> Second = {}; // channel 1
+    int ChannelVolume = 64;
+};
+
+constexpr int C5 = 60;
+
+ItCell ItAt(int Volume, int Command, int Parameter, int Note = C5) { return {Note, 1, Volume, Command, Parameter}; }
+ItCell ItEffect(int Command, int Parameter) { return {-1, 0, -1, Command, Parameter}; }
+
+std::vector<std::uint8_t> ItSong(const ItCase& c)
+{
+    ItBuilder b;
+    b.Flags = c.Flags;
+    b.Speed = c.Speed;
+    b.ChannelVolume[0] = static_cast<std::uint8_t>(c.ChannelVolume);
+    b.AddPattern(32);
+    ItSample s;
+    s.Values.assign(4096, 0x2000);
+    s.Loop = true;
+    s.LoopBegin = 0;
+    s.LoopEnd = 4096;
+    b.Samples.push_back(s);
+    for (const auto& [row, cell] : c.Rows)
+        b.Put(0, row, 0, cell);
+    for (const auto& [row, cell] : c.Second)
+        b.Put(0, row, 1, cell);
+    return b.Build();
+}
+
+std::vector<ItCase> ItCases()
+{
+    const int D = Letter('D'), E = Letter('E'), F = Letter('F'), G = Letter('G'), H = Letter('H'), I = Letter('I'),
+              J = Letter('J'), M = Letter('M'), N = Letter('N'), O = Letter('O'), P = Letter('P'), Q = Letter('Q'),
+              R = Letter('R'), S = Letter('S'), T = Letter('T'), V = Letter('V'), W = Letter('W'), X = Letter('X'),
+              Y = Letter('Y');
+    constexpr int kOldEffects = 0x19, kCompatibleGxx = 0x29, kAmiga = 0x01;
+    return {
+        // Pitch slides in 1/768 octave.
+        {"F01: 4 units up a later tick", {{0, ItAt(-1, F, 0x01)}}, LinearPeriod, {4608, 4604, 4600, 4596}},
+        {"EF2 once; EE2 by 2", {{0, ItAt(-1, E, 0xF2)}, {1, ItEffect(E, 0xE2)}}, LinearPeriod,
+         {4616, 4616, 4616, 4616, 4618, 4618, 4618, 4618}},
+        {"Amiga slides: F01 -4 a tick from 1712", {{0, ItAt(-1, F, 0x01)}}, Period, {1712, 1708, 1704, 1700}, kAmiga},
+        // Memories: each effect its own; G with E/F unless Compatible Gxx.
+        {"D05 then E00: E's memory is empty", {{0, ItAt(40, D, 0x05)}, {1, ItEffect(E, 0)}}, LinearPeriod,
+         {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608}},
+        {"F02 then G00 to C-6: G takes E/F's 02",
+         {{0, ItAt(-1, F, 0x02)}, {1, {72, 0, -1, G, 0}}},
+         LinearPeriod,
+         {4608, 4600, 4592, 4584, 4584, 4576, 4568, 4560}},
+        {"Compatible Gxx: G00 has its own, empty memory",
+         {{0, ItAt(-1, F, 0x02)}, {1, {72, 0, -1, G, 0}}},
+         LinearPeriod,
+         {4608, 4600, 4592, 4584, 4584, 4584, 4584, 4584},
+         kCompatibleGxx},
+        // IT's reading of Dxy, and N and W the same way on their scales.
+        {"D23 does nothing", {{0, ItAt(40, D, 0x23)}}, Volume, {40, 40, 40, 40}},
+        {"D0F: -15 on the first tick too", {{0, ItAt(60, D, 0x0F)}}, Volume, {45, 30, 15, 0}},
+        {"DF0: +15 on the first tick too", {{0, ItAt(4, D, 0xF0)}}, Volume, {19, 34, 49, 64}},
+        {"M20 then N04", {{0, ItAt(-1, M, 0x20)}, {1, ItEffect(N, 0x04)}}, ChannelVolume, {32, 32, 32, 32, 32, 28, 24, 20}},
+        {"N0F: no step on the first tick", {{0, ItAt(-1, N, 0x0F)}}, ChannelVolume, {40, 25, 10, 0}, 0x09, 4, {}, 40},
+        {"M41 is ignored", {{0, ItAt(-1, M, 0x41)}}, ChannelVolume, {64, 64}},
+        {"W02 on the global volume, 0..128", {{0, ItAt(-1, W, 0x02)}}, GlobalVolume, {128, 126, 124, 122}},
+        {"V40 halves it; V81 is ignored", {{0, ItAt(-1, V, 0x40)}, {1, ItEffect(V, 0x81)}}, GlobalVolume,
+         {64, 64, 64, 64, 64, 64, 64, 64}},
+        // Vibrato moves before it plays, from the first tick.
+        {"H8F: 45 x 60 / 64 = 42 is 40 in whole steps of 4", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta, {40, 60, 40, 0, -40}, 0x09, 5},
+        {"H84: below 16 units the steps are fine", {{0, ItAt(-1, H, 0x84)}}, PeriodDelta, {11, 16, 11, 0, -11}, 0x09, 5},
+        {"Amiga slides: H8F in periods, no coarse steps", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta, {-42, -60, -42, 0, 42}, kAmiga, 5},
+        {"Old effects: H8F from the second tick, twice as deep, downwards first", {{0, ItAt(-1, H, 0x8F)}}, PeriodDelta,
+         {0, 0, -84, -120, -84}, kOldEffects, 5},
+        {"S32: IT's square is one-sided", {{0, ItAt(-1, S, 0x32)}, {1, ItEffect(H, 0x8F)}}, PeriodDelta,
+         {0, 0, 0, 0, 60, 60, 60, 0}, 0x09, 4},
+        // Tremolo plays, then moves.
+        {"R48 from 32", {{0, ItAt(32, R, 0x48)}}, Volume, {32, 38, 43, 46}},
+        // Tremor: x on, y off (Old effects: x+1, y+1).
+        {"I21", {{0, ItAt(-1, I, 0x21)}}, Volume, {64, 64, 0, 64, 64, 0}, 0x09, 6},
+        {"Old effects: I21", {{0, ItAt(-1, I, 0x21)}}, Volume, {64, 64, 64, 0, 0, 64}, kOldEffects, 6},
+        {"J47 on the current pitch", {{0, ItAt(-1, J, 0x47)}}, PeriodDelta, {0, 256, 448, 0}},
+        // Retrigger's count ignores a changed y until it runs out.
+        {"Q04 then Q01, +1 volume each time", {{0, ItAt(32, Q, 0x94)}, {1, ItEffect(Q, 0x91)}}, Volume,
+         {32, 32, 32, 32, 33, 34, 35, 36}},
+        // Offsets: SAy, and past the end.
+        {"O08", {{0, ItAt(-1, O, 0x08)}}, StartFrame, {0x800, 0x800}},
+        {"O20 past the end is ignored", {{0, ItAt(-1, O, 0x20)}}, StartFrame, {0, 0}},
+        {"Old effects: O20 past the end is silent", {{0, ItAt(-1, O, 0x20)}}, Active, {0, 0}, kOldEffects},
+        // Panning: X, S8x, P, Y, surround.
+        {"X80 then P04 (right 4 a tick)", {{0, ItAt(-1, X, 0x80)}, {1, ItEffect(P, 0x04)}}, Panning,
+         {128, 128, 128, 128, 128, 144, 160, 176}},
+        {"Y84: panbrello, 8 positions a tick, depth 4", {{0, ItAt(-1, Y, 0x84)}}, Panning, {128, 134, 140, 146}},
+        {"vol-col panning 192 is hard right", {{0, ItAt(192, 0, 0)}}, Panning, {255}},
+        // Tempo slides, S6x and SEx.
+        {"T05: -5 a later tick", {{0, ItAt(-1, T, 0x05)}}, Tempo, {125, 120, 115, 110}},
+        {"T12 then T00: +2 a later tick", {{0, ItAt(-1, T, 0x12)}, {1, ItEffect(T, 0)}}, Tempo,
+         {125, 127, 129, 131, 131, 133, 135, 137}},
+        {"S62: the row lasts 2 ticks longer", {{0, ItAt(-1, S, 0x62)}}, Row, {0, 0, 0, 0, 0, 0, 1}, 0x09, 4},
+        {"the first SEx counts, SE0 too", {{0, ItAt(-1, S, 0xE0)}}, Row, {0, 0, 1}, 0x09, 2, {{0, ItEffect(S, 0xE3)}}},
+        {"SE3 repeats the row 3 times", {{0, ItAt(-1, S, 0xE3)}}, Row, {0, 0, 0, 0, 0, 0, 0, 0, 1}, 0x09, 2},
+        {"SC0 is SC1", {{0, ItAt(-1, S, 0xC0)}}, Active, {1, 0, 0}},
+        {"SD0 is SD1", {{0, ItAt(-1, S, 0xD0)}}, Active, {0, 1, 1}},
+        {"a cut keeps the volume", {{0, ItAt(40, 0, 0)}, {1, {254, 0, -1, 0, 0}}}, Volume, {40, 40, 40, 40, 40}},
+        // The volume column.
+        {"a5: +5 once", {{0, ItAt(40, 0, 0)}, {1, {-1, 0, 70, 0, 0}}}, Volume, {40, 40, 40, 40, 45, 45, 45, 45}},
+        {"c3: +3 a later tick", {{0, ItAt(40, 0, 0)}, {1, {-1, 0, 88, 0, 0}}}, Volume, {40, 40, 40, 40, 40, 43, 46, 49}},
+        {"e2: 4 x 2 units = 8 a later tick, down", {{0, ItAt(107, 0, 0)}}, LinearPeriod, {4608, 4640, 4672, 4704}},
+        {"EF2 then e0: the memory's byte slides whole", {{0, ItAt(-1, E, 0xF2)}, {1, {-1, 0, 105, 0, 0}}}, LinearPeriod,
+         {4616, 4616, 4616, 4616, 4616, 4616 + 968, 4616 + 2 * 968, 4616 + 3 * 968}},
+        {"g3 (speed 8) to C-6", {{0, ItAt(-1, 0, 0)}, {1, {72, 0, 196, 0, 0}}}, LinearPeriod,
+         {4608, 4608, 4608, 4608, 4608, 4576, 4544, 4512}},
+    };
+}
+
+TEST(ItEffects, PerTickValues)
+{
+    for (const ItCase& c : ItCases())
+        EXPECT_EQ(Ticks(ItSong(c), c.Probe, c.Expected.size()), c.Expected) << c.What;
+}
+
+TEST(ItPitch, NotesFromC0ToB9)
+{
+    struct Row {
+        int Note;  // 0..119
+        int Flags;
+        int Frequency;
+    };
+    const Row rows[] = {
+        {C5, 0x09, 8363},   {0, 0x09, 261},     {119, 0x09, 252596}, // linear: C5Speed x 2^((note - 60) / 12)
+        {C5, 0x01, 8363},   {0, 0x01, 261},     {119, 0x01, 251183}, // Amiga: 8363 x 1712 / period (57 at B-9)
+    };
+    for (const Row& r : rows) {
+        ItCase c{"", {{0, ItAt(-1, 0, 0, r.Note)}}, Frequency, {}, r.Flags};
+        EXPECT_EQ(Ticks(ItSong(c), Frequency, 1)[0], r.Frequency) << r.Note << " " << r.Flags;
+    }
+}
+
+// ---- Notes, instruments and portamento on the first tick ----
+
+// Channel 0 on each row (speed 1): the sounding sample's rate, its volume, whether it sounds.
+struct TRowState {
+    int Rate, Volume, Active;
+    friend bool operator==(const TRowState&, const TRowState&) = default;
+    friend std::ostream& operator<<(std::ostream& o, const TRowState& r)
+    {
+        return o << "{" << r.Rate << ", " << r.Volume << ", " << r.Active << "}";
+    }
+};
+
+std::vector<TRowState> Rows(const std::vector<std::uint8_t>& File, std::size_t Count)
+{
+    auto m = LoadModule(File);
+    EXPECT_TRUE(m->FLoaded);
+    m->FSampleRate = 44100;
+    m->Reset();
+    std::vector<TRowState> rows;
+    for (std::size_t t = 0; t < Count; ++t) {
+        m->Tick();
+        const TMivoXMChannel& c = *m->FChannels[0];
+        rows.push_back({c.FTracker.Rate, c.FVolume, c.FActive ? 1 : 0});
+    }
+    return rows;
+}
+
+TEST(S3mTrigger, NoteInstrumentAndPortamentoMatrix)
+{
+    const int G = Letter('G');
+    const int C4 = 4 << 4, D4 = 4 << 4 | 2;
+    struct Case {
+        const char* What;
+        std::vector<S3mCell> Cells; // rows 0, 1, ...
+        std::vector<TRowState> Expected;
+    };
+    const Case cases[] = {
+        {"a bare note keeps the volume", {{C4, 1, 30, 0, 0}, {C4, 0, 255, 0, 0}}, {{8363, 30, 1}, {8363, 30, 1}}},
+        {"the same instrument alone: its volume again", {{C4, 1, 30, 0, 0}, {255, 1, 255, 0, 0}}, {{8363, 30, 1}, {8363, 50, 1}}},
+        {"another instrument alone: its volume, the sample goes on", {{C4, 1, 255, 0, 0}, {255, 2, 255, 0, 0}},
+         {{8363, 50, 1}, {8363, 20, 1}}},
+        {"note + G of another instrument: the old sample slides, at the new volume", {{C4, 1, 255, 0, 0}, {D4, 2, 255, G, 1}},
+         {{8363, 50, 1}, {8363, 20, 1}}},
+        {"an instrument that names nothing: the note plays the sound there is", {{C4, 1, 30, 0, 0}, {C4, 5, 255, 0, 0}},
+         {{8363, 30, 1}, {8363, 30, 1}}},
+        {"after ^^ a bare note stays silent", {{C4, 1, 255, 0, 0}, {254, 0, 255, 0, 0}, {C4, 0, 255, 0, 0}},
+         {{8363, 50, 1}, {8363, 0, 0}, {8363, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        S3mBuilder b;
+        b.Speed = 1;
+        b.AddPattern();
+        S3mInstrument first, second;
+        first.Values.assign(4096, 0x2000);
+        first.Volume = 50;
+        second.Values.assign(4096, 0x1000);
+        second.Volume = 20;
+        second.C2Spd = 16726;
+        b.Instruments = {first, second};
+        for (std::size_t r = 0; r < c.Cells.size(); ++r)
+            b.Cell(0, static_cast<int>(r), 0) = c.Cells[r];
+        EXPECT_EQ(Rows(b.Build(), c.Expected.size()), c.Expected) << c.What;
+    }
+}
+
+TEST(ItTrigger, NoteInstrumentAndPortamentoMatrix)
+{
+    const int G = Letter('G');
+    struct Case {
+        const char* What;
+        std::vector<ItCell> Cells;
+        std::vector<TRowState> Expected;
+        int Flags = 0x09; // sample mode, linear slides
+    };
+    const Case cases[] = {
+        {"a bare note keeps the volume", {{C5, 1, 30, 0, 0}, {C5, 0, -1, 0, 0}}, {{8363, 30, 1}, {8363, 30, 1}}},
+        {"another sample alone starts at the last note", {{C5, 1, -1, 0, 0}, {-1, 2, -1, 0, 0}}, {{8363, 50, 1}, {16726, 20, 1}}},
+        {"note + G of another sample: the new sample slides", {{C5, 1, -1, 0, 0}, {C5 + 2, 2, -1, G, 1}},
+         {{8363, 50, 1}, {16726, 20, 1}}},
+        {"Compatible Gxx: the old sample slides, at the new volume", {{C5, 1, -1, 0, 0}, {C5 + 2, 2, -1, G, 1}},
+         {{8363, 50, 1}, {8363, 20, 1}}, 0x29},
+        {"sample mode: a sample number that names nothing cuts", {{C5, 1, -1, 0, 0}, {C5, 5, -1, 0, 0}}, {{8363, 50, 1}, {8363, 50, 0}}},
+        {"after ^^^ a bare note plays at the kept volume", {{C5, 1, 40, 0, 0}, {254, 0, -1, 0, 0}, {C5, 0, -1, 0, 0}},
+         {{8363, 40, 1}, {8363, 40, 0}, {8363, 40, 1}}},
+    };
+    for (const Case& c : cases) {
+        ItBuilder b;
+        b.Flags = c.Flags;
+        b.Speed = 1;
+        b.AddPattern(16);
+        ItSample first, second;
+        first.Values.assign(4096, 0x2000);
+        first.Volume = 50;
+        second.Values.assign(4096, 0x1000);
+        second.Volume = 20;
+        second.C5Speed = 16726;
+        b.Samples = {first, second};
+        for (std::size_t r = 0; r < c.Cells.size(); ++r)
+            b.Put(0, static_cast<int>(r), 0, c.Cells[r]);
+        EXPECT_EQ(Rows(b.Build(), c.Expected.size()), c.Expected) << c.What;
+    }
+    // With instruments, a note next to an instrument number that names nothing is not played:
+    // the old note goes on at its pitch.
+    ItBuilder b;
+    b.Flags = 0x0D;
+    b.Speed = 1;
+    b.AddPattern(16);
+    ItSample s;
+    s.Values.assign(4096, 0x2000);
+    b.Samples = {s};
+    b.Instruments.resize(1);
+    b.Put(0, 0, 0, {C5, 1, -1, 0, 0});
+    b.Put(0, 1, 0, {C5 + 12, 5, -1, 0, 0});
+    EXPECT_EQ(Ticks(b.Build(), LinearPeriod, 2), (std::vector<int>{4608, 4608}));
+}
+
+TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)
+{
+    // SB0 / SB1 / SB1 on rows 0, 1, 2: once the first loop is done, the second SB1 loops back
+    // only to the row after it.
+    const int S = Letter('S');
+    S3mBuilder s;
+    s.Speed = 1;
+    s.AddPattern();
+    s.Instruments.push_back({});
+    s.Cell(0, 0, 0) = Effect(S, 0xB0);
+    s.Cell(0, 1, 0) = Effect(S, 0xB1);
+    s.Cell(0, 2, 0) = Effect(S, 0xB1);
+    const std::vector<int> rows{0, 1, 0, 1, 2, 2, 3};
+    EXPECT_EQ(Ticks(s.Build(), Row, rows.size()), rows);
+    ItBuilder i;
+    i.Speed = 1;
+    i.AddPattern(8);
+    i.Put(0, 0, 0, ItEffect(S, 0xB0));
+    i.Put(0, 1, 0, ItEffect(S, 0xB1));
+    i.Put(0, 2, 0, ItEffect(S, 0xB1));
+    EXPECT_EQ(Ticks(i.Build(), Row, rows.size()), rows);
+}
+
+} // namespace tracker_ticks

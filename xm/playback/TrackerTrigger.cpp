@@ -1,0 +1,181 @@
+// The note, instrument and volume columns of an S3M or IT cell on its first tick (or the tick
+// an SDx delays it to): which sample plays, at what pitch and volume, and where it starts.
+//
+//   cell                      S3M (ST3)                          IT
+//   note                      plays, keeps the volume            likewise; the keyboard picks the sample
+//   note + instrument         plays at the sample's volume       likewise
+//   instrument alone          the volume of its sample; the      likewise; another instrument's sample
+//                             sounding sample goes on            starts at the last note
+//   note + G/L (portamento)   slides; the sample goes on         slides; another sample starts at the old
+//                                                                pitch (not with Compatible Gxx)
+//   an instrument that        ignored: the note plays with       sample mode: the note is cut;
+//   names nothing             the sound and volume it has        instruments: the old note goes on
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/FormatGate.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivoxm {
+namespace {
+
+constexpr std::int32_t kPortamentoColumnFirst = 193, kPortamentoColumnLast = 202;
+
+// The sample a key (0..119) of an instrument plays, or none.
+const TMivoXMSample* KeySample(const TMivoXMModule& m, const TMivoXMInstrument& In, std::int32_t Key)
+{
+    const std::size_t sample = In.FKeyboard[static_cast<std::size_t>(std::clamp(Key, 0, 119))].Sample;
+    if (sample == 0 || sample > m.FSampleBank.size())
+        return nullptr;
+    return m.FSampleBank[sample - 1].get();
+}
+
+std::int32_t RateOf(const TMivoXMSample& s) { return s.FMiddleCRate > 0 ? s.FMiddleCRate : 8363; }
+
+} // namespace
+
+std::int32_t TMivoXMChannel::TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const
+{
+    return FModule->TrackerNotePeriod(Note, Rate);
+}
+
+void TMivoXMChannel::TrackerTrigger()
+{
+    TMivoXMModule& m = *FModule;
+    const TMivoXMRules& r = m.FRules;
+    const std::int32_t note = FNote;
+    const std::int32_t number = FInstrumentNumber;
+    const std::int32_t column = FVolumeColumn & 0xFF;
+    const bool portamento = FEffect == Letter('G') || FEffect == Letter('L') ||
+                            ((FVolumeColumn & kHasVolume) && column >= kPortamentoColumnFirst && column <= kPortamentoColumnLast);
+    const bool hasNote = note >= 1 && note <= 120;
+    const TMivoXMInstrument* named = number >= 1 && number <= 255 ? m.FInstruments[static_cast<std::size_t>(number)].get() : nullptr;
+
+    bool play = hasNote;
+    if (number != 0 && !named && hasNote && r.InvalidInstrument != TInvalidInstrument::PlaysSound) {
+        if (r.InvalidInstrument == TInvalidInstrument::Cuts)
+            TrackerCut();
+        play = false;
+    }
+    const TMivoXMInstrument* previous = FInstrument;
+    const std::int32_t key = hasNote ? note - 1 : FTracker.Key;
+    // IT's instrument mode: a note that starts (not under a portamento) first applies the
+    // duplicate check and the old note's new-note action, before the row's instrument and
+    // volume touch the channel.
+    if (r.NewNoteActions && play) {
+        const TMivoXMInstrument* next = named ? named : FInstrument;
+        const TMivoXMSample* sample = next ? KeySample(m, *next, key) : nullptr;
+        if (sample && !(portamento && FActive && FSample && !FTracker.Cut))
+            NewNoteActions(next, sample, key);
+    }
+    if (named) {
+        FInstrument = named;
+        FTracker.FinetuneRate = 0;
+        // The named sample's volume, with or without a note; the sample's properties are read
+        // again while it plays.
+        if (const TMivoXMSample* s = KeySample(m, *named, key))
+            FVolume = s->FVolume;
+        if (!hasNote && named != previous && FSample && r.InstrumentAlone == TInstrumentAlone::NewSampleAtOldNote) {
+            if (const TMivoXMSample* s = KeySample(m, *named, key))
+                TrackerStart(*s, key);
+        }
+    }
+
+    if (play && FInstrument) {
+        const TMivoXMSample* sample = KeySample(m, *FInstrument, key);
+        const bool sliding = portamento && FActive && FSample && !FTracker.Cut;
+        if (sliding) {
+            if (sample && sample != FSample && r.PortamentoSwitchesSample) {
+                // The new sample starts at the pitch that sounds, and slides to its own note.
+                const std::int32_t from = RateOf(*FSample), to = RateOf(*sample);
+                if (m.FLinearSlides)
+                    FPeriod = static_cast<std::int32_t>(FPeriod + std::lround(768.0 * std::log2(double(to) / double(from))));
+                FSample = sample;
+                FTracker.Rate = to;
+                StartVoice();
+            }
+            FTargetPeriod = TrackerNotePeriod(FInstrument->PlayedKey(key), FTracker.Rate);
+            FTracker.Key = key;
+        } else if (sample) {
+            TrackerStart(*sample, key);
+            if (r.VolumeChain == TVolumeChain::Impulse)
+                ImpulseNoteStart(key);
+        } else if (number != 0 && !named && FSample) {
+            TrackerStart(*FSample, key); // ST3: an instrument that names nothing plays the sound there is
+        }
+    }
+
+    if (note == kNoteCut)
+        TrackerCut();
+    else if (note == kNoteOff)
+        KeyOff();
+    else if (note > 120 && note < kNoteCut)
+        NoteFade(); // IT's note fade (nothing in sample mode)
+
+    if (FVolumeColumn & kHasVolume) {
+        if (column <= 64)
+            FVolume = column;
+        else if (column >= 128 && column <= 192)
+            TrackerSetPanning(std::min((column - 128) * 4, 255));
+    }
+}
+
+// A note starts: Sample from its beginning (or the row's offset) at the pitch of Key.
+void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
+{
+    TMivoXMModule& m = *FModule;
+    const TMivoXMRules& r = m.FRules;
+    ResetNote();
+    if (FInstrument && PlaysInstrumentEnvelopes(m)) {
+        FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
+        FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
+    }
+    // The pitch envelope with IT's envelopes; the filter envelope moves the cutoff (ItFilter.cpp),
+    // whatever else plays.
+    const bool pitch = r.Envelopes == TEnvelopeStyle::Impulse || (FInstrument && FInstrument->FPitchEnvelope.FFilter);
+    FPitchEnvelope.FEnvelope = FInstrument && pitch ? &FInstrument->FPitchEnvelope : nullptr;
+    FPitchEnvelope.SetPosition(0);
+    FPitchEnvelope.FHeld = true;
+    FSample = &Sample;
+    FTracker.Rate = FTracker.FinetuneRate > 0 ? FTracker.FinetuneRate : RateOf(Sample);
+    FTracker.Key = Key;
+    FTracker.Cut = false;
+    FPeriod = FTargetPeriod = TrackerNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FTracker.Rate);
+    FTracker.VibratoPosition = FTracker.TremoloPosition = FTracker.PanbrelloPosition = 0;
+    FTracker.RetriggerCountdown = 0;
+    FPanningDelta = 0;
+    if (Sample.FHasPanning)
+        TrackerSetPanning(Sample.FPanning);
+
+    // Where it starts: Oxx (with SAy), or ST3's last offset for a note without instrument.
+    std::int64_t offset = 0;
+    if (FEffect == Letter('O')) {
+        FTracker.Offset = FTracker.Parameter * 256;
+        offset = std::int64_t{FTracker.Offset} + FTracker.HighOffset;
+    } else if (r.BareNoteReusesOffset && FInstrumentNumber == 0) {
+        offset = FTracker.Offset;
+    }
+    bool sounds = true;
+    const bool wraps = r.OffsetPastEnd == TOffsetPastEnd::WrapIntoLoopElseStop && Sample.FLoop && Sample.FLoopLength > 0;
+    const std::int64_t end = wraps ? std::int64_t{Sample.FLoopStart} + Sample.FLoopLength : Sample.FLength;
+    if (offset >= end && offset > 0) {
+        switch (r.OffsetPastEnd) {
+        case TOffsetPastEnd::WrapIntoLoopElseStop:
+            if (wraps)
+                offset = Sample.FLoopStart + (offset - Sample.FLoopStart) % Sample.FLoopLength;
+            else
+                sounds = false;
+            break;
+        case TOffsetPastEnd::Ignored: offset = 0; break;
+        case TOffsetPastEnd::PlaysEnd: sounds = false; break;
+        }
+    }
+    StartVoice();
+    NoteStartsFilter(false);
+    FTracker.StartFrame = sounds ? static_cast<std::int32_t>(offset) : 0;
+    FPosition = std::int64_t{FTracker.StartFrame} * kOneFrame;
+    FActive = sounds;
+}
+
+} // namespace mivoxm
