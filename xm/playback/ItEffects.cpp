@@ -1,9 +1,10 @@
 // Impulse Tracker's own effects: channel volume (M, N), panning slide (P), global volume
-// slide (W), panbrello (Y), S5x, S6x, S9x, SAx, and the volume column's slides, portamento
-// and vibrato. They play in IT files and in S3M files that IT-like trackers wrote
+// slide (W), panbrello (Y), S5x, S6x, S9x, SAx, macros (Z, SFx: with IT's filter only), and
+// the volume column's slides, portamento and vibrato. They play in IT files and in S3M files that IT-like trackers wrote
 // (TMivoXMRules::ImpulseEffects); ST3's own files never hold them.
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/MivoXMEffects.h"
 #include "xm/playback/TrackerWaves.h"
 
 #include <algorithm>
@@ -56,6 +57,10 @@ void TMivoXMChannel::ItEffectFirstTick(std::int32_t L, std::int32_t p)
         TrackerPanbrello();
         break;
     }
+    case Letter('Z'): // on the first tick only, after the note and instrument (xm/playback/MacroMessages.cpp)
+        if (m.FRules.Filter == TFilterModel::ImpulseTracker)
+            RunMacro(fx::Macro, p);
+        break;
     default: break;
     }
 }
@@ -105,6 +110,10 @@ void TMivoXMChannel::ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Re
             FSurround = true;
         break;
     case 0xA: FTracker.HighOffset = y * 65536; break;
+    case 0xF: // which parametered macro Z00..Z7F run
+        if (m.FRules.Filter == TFilterModel::ImpulseTracker)
+            FActiveMacro = y;
+        break;
     default: break;
     }
 }
