@@ -322,3 +322,48 @@ TEST(MixChannel, VoicesUnderAVolumeEnvelopeAtZeroEndOnlyWhenNothingCanRaiseIt)
         EXPECT_EQ(peaks.back() > 1000, c.SoundsAtTheEnd) << c.What;
     }
 }
+
+TEST(MixChannel, ASustainLoopPlaysWhileTheKeyIsHeldThenTheLoop)
+{
+    // Values 1..16; sustain loop over frames 2..5, loop over 8..11.
+    std::vector<std::int32_t> values(16);
+    for (int i = 0; i < 16; ++i)
+        values[static_cast<std::size_t>(i)] = i + 1;
+    Voice v(values);
+    v.Loop(8, 4, false);
+    v.Sample.FSustainLoop = true;
+    v.Sample.FSustainStart = 2;
+    v.Sample.FSustainLength = 4;
+    auto levels = [](const std::vector<std::int32_t>& Out) {
+        std::vector<std::int32_t> l;
+        for (std::int32_t x : Out)
+            l.push_back(x / 2048);
+        return l;
+    };
+    EXPECT_EQ(levels(v.Mix(12)), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 3, 4, 5, 6, 3, 4}));
+    std::fill(v.Engine.FMixBuffer.begin(), v.Engine.FMixBuffer.end(), 0);
+    v.Ch.FKeyOff = true; // note off: on out of the sustain loop into the loop
+    EXPECT_EQ(levels(v.Mix(12)), (std::vector<std::int32_t>{5, 6, 7, 8, 9, 10, 11, 12, 9, 10, 11, 12}));
+}
+
+TEST(MixChannel, ASustainLoopAfterTheLoopIsLeftIntoTheLoop)
+{
+    // Sustain loop over frames 10..13, loop over 2..5: released before frame 12, the voice
+    // goes on at the same place in the loop (12 - 6 + 2 = 8, and again: frame 4).
+    std::vector<std::int32_t> values(16);
+    for (int i = 0; i < 16; ++i)
+        values[static_cast<std::size_t>(i)] = i + 1;
+    Voice v(values);
+    v.Loop(2, 4, false);
+    v.Sample.FSustainLoop = true;
+    v.Sample.FSustainStart = 10;
+    v.Sample.FSustainLength = 4;
+    v.Ch.FPosition = 10 * kOneFrame;
+    v.Mix(6); // 10 11 12 13 10 11
+    std::fill(v.Engine.FMixBuffer.begin(), v.Engine.FMixBuffer.end(), 0);
+    v.Ch.FKeyOff = true;
+    const auto out = v.Mix(4);
+    EXPECT_EQ(out[0] / 2048, 5) << "frame 4";
+    EXPECT_EQ(out[1] / 2048, 6);
+    EXPECT_EQ(out[2] / 2048, 3) << "the loop's start";
+}

@@ -159,3 +159,23 @@ TEST(AutoVibrato, Waves)
         EXPECT_EQ(ch.FPeriodDelta, c.Delta) << c.Type << " " << c.Position;
     }
 }
+
+TEST(Envelope, AHeldSustainLoopCanRaiseAVoiceAtZeroAgain)
+{
+    // IT stepping: a sustain loop over points 1..3 that passes 0 on its way back to 64.
+    TMivoXMEnvelope e;
+    Points(e, {{0, 0}, {2, 64}, {4, 0}, {6, 0}, {8, 0}});
+    e.FSustain = true;
+    e.FSustainPoint = 1;
+    e.FSustainEnd = 3;
+    TMivoXMEnvelopeHandler h;
+    h.FEnvelope = &e;
+    h.FHeld = true;
+    h.SetPosition(0);
+    for (int t = 0; t < 6; ++t)
+        h.StepImpulse();
+    EXPECT_EQ(h.StepImpulse(), 0); // position 6, point 3
+    EXPECT_FALSE(h.StaysAtZero()) << "the held loop goes back to 64";
+    h.FHeld = false;
+    EXPECT_TRUE(h.StaysAtZero());
+}

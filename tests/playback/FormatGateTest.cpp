@@ -51,7 +51,7 @@ TEST(FormatGate, CellsKeepTheirCodesAndDisabledChannelsLoseTheirNotes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayableCell(*c.Module, c.Channel, c.In), c.Out) << c.What;
-    EXPECT_FALSE(PlaysInstrumentEnvelopes(*it));
+    EXPECT_TRUE(PlaysInstrumentEnvelopes(*it)); // IT instruments have envelopes
     EXPECT_FALSE(PlaysInstrumentEnvelopes(*s3m));
     EXPECT_TRUE(PlaysInstrumentEnvelopes(*xm));
 }

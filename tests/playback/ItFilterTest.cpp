@@ -78,6 +78,7 @@ std::vector<double> Filtered(const std::vector<std::int16_t>& In, const Biquad& 
 testing_support::Bytes NoiseSong(int Cutoff, int Resonance)
 {
     ItBuilder b;
+    b.MixingVolume = 128; // the mix at full level: the 16-bit rounding stays small beside it
     b.AddPattern(64);
     ItSample s;
     s.Bits16 = true;

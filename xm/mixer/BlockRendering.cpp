@@ -86,7 +86,7 @@ std::int32_t TMivoXM::MixFrames(std::int32_t Frames, bool StopAtHalt)
     FRenderLength = std::clamp(Frames, 0, FBufferLength);
     FMixTarget = FMixBuffer.data();
     if (FMeasureLevels) {
-        const std::int32_t channels = std::clamp(FModule->FChannelCount, 0, static_cast<std::int32_t>(FModule->FChannels.size()));
+        const std::int32_t channels = FModule->VoiceCount();
         for (std::int32_t c = 0; c < channels; ++c)
             FModule->FChannels[static_cast<std::size_t>(c)]->FLevel = 0;
     }
@@ -164,7 +164,7 @@ std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
         return 0;
     FTickRemaining -= n;
     FFramePosition += n;
-    const std::int32_t channels = std::clamp(FModule->FChannelCount, 0, static_cast<std::int32_t>(FModule->FChannels.size()));
+    const std::int32_t channels = FModule->VoiceCount(); // background voices too
     for (std::int32_t c = 0; c < channels; ++c)
         MixChannel(*FModule->FChannels[static_cast<std::size_t>(c)], Offset, n);
     ApplyDeclick(Offset, n);

@@ -95,7 +95,7 @@ void TMivoXM::Save(TMivoXMSnapshot& Snapshot) const
 {
     Snapshot.Song = *FModule;
     Snapshot.Render = *this;
-    const auto played = static_cast<std::size_t>(std::clamp<std::int32_t>(FModule->FChannelCount, 0, 256));
+    const auto played = static_cast<std::size_t>(FModule->VoiceCount()); // background voices too
     Snapshot.Channels.clear();
     Snapshot.Channels.reserve(played);
     for (std::size_t c = 0; c < played; ++c)

@@ -26,17 +26,24 @@ bool Mixable(const TMivoXMSample& s)
            std::int64_t{s.FLength} * s.FChannels <= static_cast<std::int64_t>(s.FValues.size()) - 2 * kGuardValues;
 }
 
-// The loop the mixer plays: the sample's own when it lies inside the sample, none otherwise.
+// The loop the mixer plays: the sample's sustain loop while the key is held (IT), else its
+// own loop, when it lies inside the sample; none otherwise.
 struct TBounds {
     bool Loop;
+    bool PingPong;
     std::int64_t Start, End; // 32.32
 };
-TBounds BoundsOf(const TMivoXMSample& s)
+TBounds BoundsOf(const TMivoXMSample& s, bool KeyHeld)
 {
+    if (KeyHeld && s.FSustainLoop) {
+        const std::int64_t start = s.FSustainStart, end = std::int64_t{s.FSustainStart} + s.FSustainLength;
+        if (start >= 0 && start < end && end <= s.FLength)
+            return {true, s.FSustainPingPong, start * kOneFrame, end * kOneFrame};
+    }
     const std::int64_t start = s.FLoopStart, end = std::int64_t{s.FLoopStart} + s.FLoopLength;
     if (s.FLoop && start >= 0 && start < end && end <= s.FLength)
-        return {true, start * kOneFrame, end * kOneFrame};
-    return {false, 0, std::int64_t{s.FLength} * kOneFrame};
+        return {true, s.FPingPong, start * kOneFrame, end * kOneFrame};
+    return {false, false, 0, std::int64_t{s.FLength} * kOneFrame};
 }
 
 // Ramps and routine choice that may change at the end of a ramp.
@@ -118,7 +125,10 @@ void TMivoXM::SelectMixer(const TMivoXMChannel& ch, TSelection& s) const
 std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) const
 {
     const TMivoXMSample& sample = *ch.FSample;
-    const TBounds b = BoundsOf(sample);
+    const TBounds b = BoundsOf(sample, !ch.FKeyOff);
+    // Leaving a ping-pong sustain loop for a forward loop plays forward again.
+    if (ch.FBackward && sample.FSustainLoop && b.Loop && !b.PingPong)
+        ch.FBackward = false;
     const std::int64_t ls = b.Start, le = b.End;
     const std::int64_t end = std::int64_t{sample.FLength} * kOneFrame;
     const std::int64_t last = end - kOneFrame;
@@ -127,7 +137,7 @@ std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) co
 
     if (p < ls) {
         if (ch.FBackward) {
-            if (sample.FPingPong && b.Loop) {
+            if (b.PingPong && b.Loop) {
                 p = ls + (ls - p);
                 ch.FBackward = false;
                 if (p >= (ls + le) / 2)
@@ -146,7 +156,7 @@ std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) co
         // (A voice moving backward from beyond a ping-pong loop's end, where a sample offset
         // past the end put it, runs on down into the loop: reflecting it again here would
         // make the sound depend on where a stretch happens to end.)
-        if (sample.FPingPong && b.Loop) {
+        if (b.PingPong && b.Loop) {
             p = le - (p - le);
             ch.FBackward = true;
             if (p < ls || p >= le)
@@ -231,7 +241,10 @@ void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t C
                 ch.FRampVolumeRight = ch.FRampTargetRight;
                 ch.FRampStepLeft = ch.FRampStepRight = 0;
                 ch.FRampLength = 0;
-                if (ch.FRampVolumeLeft == 0 && ch.FRampVolumeRight == 0 && (ch.FFadeout == 0 || EnvelopeCannotRise(ch))) {
+                // (A background voice at volume 0 has ended: nothing raises it again, unless
+                // it is only the program's mute.)
+                if (ch.FRampVolumeLeft == 0 && ch.FRampVolumeRight == 0 &&
+                    (ch.FFadeout == 0 || EnvelopeCannotRise(ch) || (ch.FHost >= 0 && ch.FHostVolume > 0))) {
                     ch.FActive = false;
                     return;
                 }

@@ -17,7 +17,7 @@ namespace mivoxm {
 struct TMivoXMSnapshot {
     TMivoXMPlayState Song;
     TMivoXMRenderState Render;
-    std::vector<TMivoXMChannel> Channels; // the module's played channels, 0 .. FChannelCount - 1
+    std::vector<TMivoXMChannel> Channels; // the module's played channels and background voices, 0 .. VoiceCount() - 1
 };
 
 } // namespace mivoxm

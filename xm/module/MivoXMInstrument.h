@@ -150,6 +150,15 @@ public:
     // The sample an instrument number alone names: a MOD instrument's one sample, the sample
     // every key of an S3M instrument (or IT sample) plays, an IT instrument's C-5's.
     const TMivoXMSample* NamedSample() const { return FUsesBank ? FKeySamples[48] : FSamples[0].get(); }
+    // The note (0..119) an S3M or IT keyboard plays for Key (0..119): an IT keyboard may
+    // transpose a key, its entry naming the note to play; a key without a sample plays itself.
+    std::int32_t PlayedKey(std::int32_t Key) const
+    {
+        if (!FUsesBank || Key < 0 || Key >= static_cast<std::int32_t>(FKeyboard.size()))
+            return Key;
+        const TMivoXMKey& k = FKeyboard[static_cast<std::size_t>(Key)];
+        return k.Sample == 0 ? Key : k.Note;
+    }
     // The sample the engine's note 1..96 starts.
     const TMivoXMSample* SampleForNote(std::int32_t Note) const
     {

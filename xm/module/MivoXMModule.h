@@ -144,6 +144,12 @@ public:
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
+    // The channels that play: the song's, and with new-note actions every other channel of
+    // FChannels too, as the pool of background voices.
+    std::int32_t VoiceCount() const;
+    // A background voice for a note that goes on: a free one of the pool, else the quietest,
+    // which is cut for it; null when the song's channels leave no pool.
+    TMivoXMChannel* BackgroundVoice();
 
     IMivoXMRowObserver* FRowObserver = nullptr; // not owned
 

@@ -26,6 +26,20 @@ enum class TFinetuneNibble {
     OffsetEight   // y - 8: E58 is no finetune
 };
 
+// Which instrument envelopes notes run, and how.
+enum class TEnvelopeStyle {
+    None,       // none (S3M, and IT's sample mode, whose instruments have none)
+    FastTracker, // volume and panning; a sustain point; the loop's end point jumps to its start
+    Impulse     // volume, panning and pitch (or filter); sustain loops; both ends of a loop are heard
+};
+
+// How a voice's volume is made up from its parts.
+enum class TVolumeChain {
+    Tracker, // note volume, volume envelope, fade-out (65536 steps), global volume
+    Impulse  // also the sample's and the instrument's global volumes, the channel volume, the
+             // random volume variation and the song's mixing volume; fade-out on a 1024 scale
+};
+
 // How the effect column of a cell reads: the MOD/XM effect numbers, or the letters A..Z of
 // S3M and IT (1 = A), played by the tracker effects (xm/playback/TrackerEffects.cpp).
 enum class TCellEffects { ModXmNumbers, Letters };
@@ -163,6 +177,18 @@ struct TMivoXMRules {
     bool PatternChangeResetsLoopStart = false; // SB0's row goes back to 0 in every new pattern (ST3)
     bool BareNoteReusesOffset = false;     // a note without instrument number starts at the last Oxx (ST3)
     bool VibratoMemoryKeepsScale = true;   // H stores depth 4y and U y (IT); else the bare y, scaled by the playing letter (ST3)
+
+    // Everything below is read by IT's voices (xm/playback/Voices.cpp, ImpulseNote.cpp).
+    TEnvelopeStyle Envelopes = TEnvelopeStyle::FastTracker;
+    TVolumeChain VolumeChain = TVolumeChain::Tracker;
+    // A new note on a channel that still plays one asks the instrument what becomes of the
+    // old one (cut, continue, note off, fade: it may go on as a background voice), and checks
+    // the channel's notes for duplicates; note fades and the instrument's fade-out act.
+    // (IT's instrument mode; its reader sets it.)
+    bool NewNoteActions = false;
+    // The auto-vibrato comes from the sample (IT: its sweep grows the depth by rate / 256
+    // a tick) rather than the instrument (XM: the depth reaches full after "sweep" ticks).
+    bool SampleAutoVibrato = false;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
@@ -235,6 +261,7 @@ constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool Im
     r.PatternChangeResetsLoopStart = true;
     r.BareNoteReusesOffset = true;
     r.VibratoMemoryKeepsScale = false;
+    r.Envelopes = TEnvelopeStyle::None;
     return r;
 }
 inline constexpr TMivoXMRules kS3mRules = S3mRules(false, false, false);
@@ -280,6 +307,10 @@ constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleM
     r.PanningCommandTop = 0xFF;
     r.NoteCutKeepsVolume = true;
     r.InvalidInstrument = SampleMode ? TInvalidInstrument::Cuts : TInvalidInstrument::Ignored;
+    r.Envelopes = TEnvelopeStyle::Impulse;
+    r.VolumeChain = TVolumeChain::Impulse;
+    r.NewNoteActions = !SampleMode;
+    r.SampleAutoVibrato = true;
     return r;
 }
 inline constexpr TMivoXMRules kItRules = ItRules(false, false, false);

@@ -10,6 +10,10 @@ namespace mivoxm {
 
 void TMivoXMChannel::ProcessEnvelopes()
 {
+    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
+        ProcessImpulseEnvelopes();
+        return;
+    }
     FVolumeEnvelopeValue = 64;
     FPanningEnvelopeValue = 32;
     if (FVolumeEnvelope.Playable()) {
@@ -27,6 +31,10 @@ void TMivoXMChannel::AutoVibrato()
 {
     if (!FInstrument)
         return;
+    if (FModule->FRules.SampleAutoVibrato) {
+        ImpulseAutoVibrato();
+        return;
+    }
     const TMivoXMInstrument& in = *FInstrument;
     const std::int32_t q = FAutoVibratoPosition;
     std::int32_t v = AutoVibratoWave(in.FVibratoType, q) * in.FVibratoDepth;

@@ -18,7 +18,7 @@ TMivoXMPatternNote PlayableCell(const TMivoXMModule& Module, std::int32_t Channe
 
 bool PlaysInstrumentEnvelopes(const TMivoXMModule& Module)
 {
-    return Module.FFormat != TMivoXMFormat::S3m && Module.FFormat != TMivoXMFormat::It;
+    return Module.FRules.Envelopes != TEnvelopeStyle::None;
 }
 
 } // namespace mivoxm

@@ -2,7 +2,7 @@
 // effect letters, IT's volume-column byte), played by the tracker effects
 // (TrackerEffects.cpp); a channel the header disables (or an S3M AdLib channel, silent here)
 // loses its notes, instruments and volumes, while its effects still act. MOD and XM cells pass
-// untouched. Until IT's envelopes are played, S3M and IT notes run none.
+// untouched. Which envelopes notes run is the rules' say (TMivoXMRules::Envelopes).
 #pragma once
 
 #include "xm/module/MivoXMPattern.h"

@@ -99,6 +99,10 @@ void TMivoXMChannel::ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Re
         if (!Repetition)
             m.FFineDelay += y;
         break;
+    case 0x7: // past notes and new-note actions, envelopes paused and resumed
+        if (!Repetition)
+            NoteActionCommand(y);
+        break;
     case 0x9:
         if (y == 0)
             FSurround = false;

@@ -65,9 +65,9 @@ void TMivoXMChannel::UpdateFilter()
     FResonance = std::clamp(FResonance, 0, 127);
     double cutoff = FCutoff;
     // The filter envelope scales the cutoff by (E + 32) / 64: +32 leaves it, 0 halves it,
-    // -32 closes the filter.
+    // -32 closes the filter. (ProcessEnvelopes has stepped it for this tick.)
     if (FPitchEnvelope.Playable() && FPitchEnvelope.FEnvelope->FFilter)
-        cutoff = cutoff * (std::clamp(FPitchEnvelope.Step(), -32, 32) + 32) / 64.0;
+        cutoff = cutoff * (std::clamp(FPitchEnvelopeValue, -32, 32) + 32) / 64.0;
     if (!FFilterActive && cutoff >= 127.0 && FResonance == 0)
         return;
     if (m.FSampleRate <= 0)

@@ -19,16 +19,14 @@ TMivoXMChannel::TMivoXMChannel(TMivoXMModule& Module, std::int32_t Index) : FMod
 void TMivoXMChannel::ResetNote()
 {
     FActive = false;
-    FVolumeEnvelope.FEnvelope = nullptr;
-    FPanningEnvelope.FEnvelope = nullptr;
-    FPitchEnvelope.FEnvelope = nullptr;
-    FVolumeEnvelope.SetPosition(0);
-    FPanningEnvelope.SetPosition(0);
-    FPitchEnvelope.SetPosition(0);
-    FVolumeEnvelope.FHeld = true;
-    FPanningEnvelope.FHeld = true;
-    FPitchEnvelope.FHeld = true;
+    for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope}) {
+        e->FEnvelope = nullptr;
+        e->SetPosition(0);
+        e->FHeld = true;
+        e->FPaused = false;
+    }
     FKeyOff = false;
+    FFading = false;
     FAutoVibratoSweep = 0;
     FAutoVibratoPosition = 0;
     if (FVibratoWaveform < 4)
@@ -61,11 +59,18 @@ void TMivoXMChannel::Reset()
     FFilterMode = 0;
     FNoteResetsFilter = false;
     FFinetuneSet = false;
-    FChannelVolume = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size())
-                         ? FModule->FChannelSettings[static_cast<std::size_t>(FIndex)].Volume
-                         : 64;
-    FSurround = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size()) &&
-                FModule->FChannelSettings[static_cast<std::size_t>(FIndex)].Surround;
+    // S3M and IT: the header's channel settings (MOD and XM channels start as these defaults).
+    const bool song = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size());
+    const TMivoXMChannelSetting setting = song ? FModule->FChannelSettings[static_cast<std::size_t>(FIndex)] : TMivoXMChannelSetting{};
+    FChannelVolume = setting.Volume;
+    FSurround = setting.Surround;
+    FHost = -1;
+    FNoteAction = -1;
+    FKeyNote = 0;
+    FPanOffset = 0;
+    FVolumeSwing = 0;
+    FPitchEnvelopeValue = 0;
+    FCarryInstrument = nullptr;
     FPanningDelta = 0;
     FTracker = {};
 }
@@ -100,16 +105,26 @@ void TMivoXMChannel::Update()
         return;
     }
 
-    std::int32_t f = FFadeout * 4096 / 65536;
-    f = f * FVolumeEnvelopeValue / 64;
-    f = f * m.FGlobalVolume / globalMax;
-    f = f * v / 64;
+    std::int32_t f = 0;
+    if (m.FRules.VolumeChain == TVolumeChain::Impulse) {
+        f = ImpulseVolume(v);
+    } else {
+        f = FFadeout * 4096 / 65536;
+        f = f * FVolumeEnvelopeValue / 64;
+        f = f * m.FGlobalVolume / globalMax;
+        f = f * v / 64;
+    }
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
-    f = f * std::clamp(FChannelVolume, 0, 64) / 64;
+    if (m.FRules.VolumeChain != TVolumeChain::Impulse) // (IT's chain holds it)
+        f = f * std::clamp(FChannelVolume, 0, 64) / 64;
     FFinalVolume = f;
-    const std::int32_t pan = std::clamp(FPanning + FPanningDelta, 0, 255);
-    FFinalPanning = std::clamp(pan + ((128 - std::abs(pan - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
+    // Panbrello and the note's own offset (IT's pitch-pan separation and random panning), the panning
+    // envelope around it, then the song's pan separation (128, all of it, unless an IT
+    // header says less).
+    const std::int32_t pan = std::clamp(FPanning + FPanningDelta + FPanOffset, 0, 255);
+    const std::int32_t enveloped = std::clamp(pan + ((128 - std::abs(pan - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
+    FFinalPanning = 128 + (enveloped - 128) * std::clamp(m.FPanSeparation, 0, 128) / 128;
 
     const std::int32_t p = FFinalPanning;
     const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);

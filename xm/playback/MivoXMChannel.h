@@ -173,6 +173,41 @@ public:
     // S3M and IT: their effects' memories and counters (TrackerState.h).
     TTrackerState FTracker;
 
+    // IT voices: new-note actions, background voices, fades (xm/playback/Voices.cpp) and the
+    // parts of the volume and panning a note draws when it starts (ImpulseNote.cpp).
+    std::int32_t FHost = -1;            // a background voice: the channel whose note it plays; -1 a channel
+    std::int32_t FNoteAction = -1;      // S73..S76: this note's new-note action (TMivoXMNewNoteAction), -1 the instrument's
+    std::int32_t FKeyNote = 0;          // the pattern note (0..119) that started the note
+    bool FFading = false;               // the fade-out runs (note fade, note off, the volume envelope's end)
+    std::int32_t FPanOffset = 0;        // pitch-pan separation and random panning of the note, 0..255 scale
+    std::int32_t FVolumeSwing = 0;      // random volume variation of the note, percent of the sample's global volume
+    std::int32_t FPitchEnvelopeValue = 0; // -32..32 this tick (the pitch envelope, or in filter mode the cutoff's)
+    // Where the last note's envelopes were when a new note came (-1 for none sounding): an
+    // envelope with the carry flag goes on from there under the same instrument.
+    const TMivoXMInstrument* FCarryInstrument = nullptr; // not owned
+    std::array<std::int32_t, 3> FCarryPositions{-1, -1, -1}; // volume, panning, pitch
+
+    // New-note actions before a new note (not a portamento) starts on this channel: the
+    // duplicate check of Instrument's notes, then the old note's action (it may go on as a
+    // background voice). Note is the pattern note (0..119), Sample the one the keyboard names for it.
+    void NewNoteActions(const TMivoXMInstrument* Instrument, const TMivoXMSample* Sample, std::int32_t Note);
+    void NoteCut();      // the voice stops at once (click removal takes its last level)
+    void NoteFade();     // the fade-out starts (IT's instrument mode)
+    void NoteActionCommand(std::int32_t x); // S7x
+    // A background voice's tick: its envelopes, fade-out and auto-vibrato, no effects.
+    void UpdateBackground();
+    // IT: what a starting note draws: default panning of the instrument and sample, pitch-pan
+    // separation, random panning and volume. Key is the pattern's note 0..119 (C-5 = 60).
+    void ImpulseNoteStart(std::int32_t Key);
+    void ProcessImpulseEnvelopes();
+    void ImpulseAutoVibrato();
+    // The final volume 0..4096 of IT's chain for note volume Volume (before the program's
+    // master and host volumes).
+    std::int32_t ImpulseVolume(std::int32_t Volume) const;
+    // A change of pitch by Units of 1/768 octave as a delta on this tick's period, in either
+    // period system.
+    std::int32_t PitchUnitsToPeriodDelta(std::int32_t Units) const;
+
 private:
     void StartVoice();
     bool IsDelayedRow() const;

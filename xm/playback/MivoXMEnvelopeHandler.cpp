@@ -19,6 +19,8 @@ bool TMivoXMEnvelopeHandler::StaysAtZero() const
     std::int32_t first = std::clamp(FPoint, 0, e.FCount - 1);
     if (e.FLoop)
         first = std::min(first, std::clamp(e.FLoopStart, 0, e.FCount - 1));
+    if (e.FSustain && FHeld && e.FSustainEnd > e.FSustainPoint) // an IT sustain loop goes back too
+        first = std::min(first, std::clamp(e.FSustainPoint, 0, e.FCount - 1));
     for (std::int32_t i = first; i < e.FCount; ++i)
         if (e.FPoints[static_cast<std::size_t>(i)].Y > 0)
             return false;
@@ -29,6 +31,7 @@ void TMivoXMEnvelopeHandler::SetPosition(std::int32_t Position)
 {
     FPosition = Position;
     FPoint = 0;
+    FEnded = false;
     if (!FEnvelope)
         return;
     const TMivoXMEnvelope& e = *FEnvelope;
@@ -67,6 +70,40 @@ std::int32_t TMivoXMEnvelopeHandler::Step()
             FPosition = e.FPoints[static_cast<std::size_t>(FPoint)].X;
         }
     }
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t TMivoXMEnvelopeHandler::StepImpulse()
+{
+    if (!Playable())
+        return 0;
+    const TMivoXMEnvelope& e = *FEnvelope;
+    const std::int32_t n = e.FCount;
+    auto tick = [&](std::int32_t Point) { return e.FPoints[static_cast<std::size_t>(std::clamp(Point, 0, n - 1))].X; };
+    std::int32_t p = FPosition;
+    const bool sustained = e.FSustain && FHeld;
+    if (FPaused) {
+        p = std::max(p - 1, 0); // the position last heard
+    } else if (sustained) {
+        if (p > tick(e.FSustainEnd))
+            p = tick(e.FSustainPoint);
+    } else if (e.FLoop) {
+        if (p > tick(e.FLoopEnd))
+            p = tick(e.FLoopStart);
+    }
+    FPoint = 0;
+    for (std::int32_t i = 1; i < n; ++i)
+        if (tick(i) <= p)
+            FPoint = i;
+    std::int64_t value = e.FPoints[static_cast<std::size_t>(FPoint)].Y;
+    if (FPoint < n - 1 && p > tick(FPoint)) {
+        const TMivoXMEnvelopePoint p0 = e.FPoints[static_cast<std::size_t>(FPoint)];
+        const TMivoXMEnvelopePoint p1 = e.FPoints[static_cast<std::size_t>(FPoint + 1)];
+        value = p0.Y + (std::int64_t{p} - p0.X) * (p1.Y - p0.Y) / (std::int64_t{p1.X} - p0.X);
+    }
+    FEnded = p >= tick(n - 1) && !sustained && !e.FLoop;
+    if (!FPaused && p < INT32_MAX)
+        FPosition = p + 1;
     return static_cast<std::int32_t>(value);
 }
 

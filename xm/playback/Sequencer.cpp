@@ -43,7 +43,7 @@ bool TMivoXMModule::FindPlayableRow()
                 FGlobalVolume = FInitialGlobalVolume;
                 FSpeed = FInitialSpeed;
                 FTempo = FInitialTempo;
-                for (std::int32_t c = 0; c < FChannelCount; ++c)
+                for (std::int32_t c = 0; c < VoiceCount(); ++c)
                     FChannels[static_cast<std::size_t>(c)]->Reset();
             }
             if (length == 0)
@@ -104,7 +104,7 @@ void TMivoXMModule::Tick()
         // while the song plays. The search is not repeated on every tick of a silent song.
         if (!FSilent && !FindPlayableRow()) {
             FSilent = true;
-            for (std::int32_t c = 0; c < played; ++c)
+            for (std::int32_t c = 0; c < VoiceCount(); ++c)
                 FChannels[static_cast<std::size_t>(c)]->Reset();
         }
         if (!FSilent) {
@@ -136,6 +136,11 @@ void TMivoXMModule::Tick()
     }
     for (std::int32_t c = 0; c < played; ++c)
         FChannels[static_cast<std::size_t>(c)]->Update();
+    for (std::int32_t c = played; c < VoiceCount(); ++c) {
+        TMivoXMChannel& voice = *FChannels[static_cast<std::size_t>(c)];
+        if (voice.FActive)
+            voice.UpdateBackground();
+    }
 }
 
 } // namespace mivoxm

@@ -455,6 +455,7 @@ void TMivoXMChannel::TrackerSetPanning(std::int32_t Panning)
 {
     FPanning = FModule->FStereo ? std::clamp(Panning, 0, 255) : 128;
     FPanningDelta = 0;
+    FPanOffset = 0; // a panning on the note's row overrides its pitch-pan and random panning
     FSurround = false;
 }
 

@@ -60,6 +60,15 @@ void TMivoXMChannel::TrackerTrigger()
     }
     const TMivoXMInstrument* previous = FInstrument;
     const std::int32_t key = hasNote ? note - 1 : FTracker.Key;
+    // IT's instrument mode: a note that starts (not under a portamento) first applies the
+    // duplicate check and the old note's new-note action, before the row's instrument and
+    // volume touch the channel.
+    if (r.NewNoteActions && play) {
+        const TMivoXMInstrument* next = named ? named : FInstrument;
+        const TMivoXMSample* sample = next ? KeySample(m, *next, key) : nullptr;
+        if (sample && !(portamento && FActive && FSample && !FTracker.Cut))
+            NewNoteActions(next, sample, key);
+    }
     if (named) {
         FInstrument = named;
         FTracker.FinetuneRate = 0;
@@ -86,11 +95,13 @@ void TMivoXMChannel::TrackerTrigger()
                 FTracker.Rate = to;
                 StartVoice();
             }
-            FTargetPeriod = TrackerNotePeriod(key, FTracker.Rate);
+            FTargetPeriod = TrackerNotePeriod(FInstrument->PlayedKey(key), FTracker.Rate);
             FTracker.PortamentoTarget = true;
             FTracker.Key = key;
         } else if (sample) {
             TrackerStart(*sample, key);
+            if (r.VolumeChain == TVolumeChain::Impulse)
+                ImpulseNoteStart(key);
         } else if (number != 0 && !named && FSample) {
             TrackerStart(*FSample, key); // ST3: an instrument that names nothing plays the sound there is
         }
@@ -100,6 +111,8 @@ void TMivoXMChannel::TrackerTrigger()
         TrackerCut();
     else if (note == kNoteOff)
         KeyOff();
+    else if (note > 120 && note < kNoteCut)
+        NoteFade(); // IT's note fade (nothing in sample mode)
 
     if (FVolumeColumn & kHasVolume) {
         if (column <= 64)
@@ -119,15 +132,17 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
         FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
         FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
     }
-    // The filter envelope moves the cutoff (ItFilter.cpp), whatever else plays.
-    FPitchEnvelope.FEnvelope = FInstrument && FInstrument->FPitchEnvelope.FFilter ? &FInstrument->FPitchEnvelope : nullptr;
+    // The pitch envelope with IT's envelopes; the filter envelope moves the cutoff (ItFilter.cpp),
+    // whatever else plays.
+    const bool pitch = r.Envelopes == TEnvelopeStyle::Impulse || (FInstrument && FInstrument->FPitchEnvelope.FFilter);
+    FPitchEnvelope.FEnvelope = FInstrument && pitch ? &FInstrument->FPitchEnvelope : nullptr;
     FPitchEnvelope.SetPosition(0);
     FPitchEnvelope.FHeld = true;
     FSample = &Sample;
     FTracker.Rate = FTracker.FinetuneRate > 0 ? FTracker.FinetuneRate : RateOf(Sample);
     FTracker.Key = Key;
     FTracker.Cut = false;
-    FPeriod = FTargetPeriod = TrackerNotePeriod(Key, FTracker.Rate);
+    FPeriod = FTargetPeriod = TrackerNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FTracker.Rate);
     FTracker.PortamentoTarget = true;
     FTracker.VibratoPosition = FTracker.TremoloPosition = FTracker.PanbrelloPosition = 0;
     FTracker.RetriggerCountdown = 0;

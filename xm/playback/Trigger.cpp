@@ -83,6 +83,16 @@ void TMivoXMChannel::StartVoice()
     FVolumeEnvelope.SetPosition(0);
     FPanningEnvelope.SetPosition(0);
     FPitchEnvelope.SetPosition(0);
+    if (m.FRules.Envelopes == TEnvelopeStyle::Impulse) {
+        // Every new note is the key pressed again: sustain held, no fade, auto-vibrato anew.
+        for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope})
+            e->FHeld = true, e->FPaused = false;
+        FKeyOff = false;
+        FFading = false;
+        FFadeout = kFadeoutFull;
+        FAutoVibratoSweep = 0;
+        FAutoVibratoPosition = 0;
+    }
     FPosition = 0;
     FBackward = false;
     m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
@@ -103,6 +113,14 @@ void TMivoXMChannel::KeyOff()
 {
     FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = false;
     FKeyOff = true;
+    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
+        // The sustain loops are released (the sample's too); the fade-out starts now without
+        // a volume envelope or with one that loops, else when the envelope ends. In sample
+        // mode nothing fades.
+        if (!FVolumeEnvelope.Playable() || FVolumeEnvelope.FEnvelope->FLoop)
+            NoteFade();
+        return;
+    }
     // Without a volume envelope to fade it out, a key-off ends the note.
     if (!FVolumeEnvelope.Playable())
         FVolume = 0;
