@@ -344,3 +344,54 @@ TEST(ItFilter, ZxxThroughTheFilesMacroBlock)
                                  {"Z8F is empty here", 0, 0x8F, 0, 100, 10, 0},
                              });
 }
+
+// Zxx and SFx in a pattern (IT's default macros), one row a tick: the macros run after the
+// row's note, so a Z7F next to a new note leaves it unfiltered, but not next to a portamento;
+// a portamento does not take the instrument's cutoff.
+TEST(ItFilter, ZxxAndSFxInAPattern)
+{
+    constexpr int kPortamento = 194; // the volume column's g1
+    ItBuilder b;
+    b.Speed = 1;
+    b.AddPattern(16);
+    ItSample s;
+    s.Values.assign(2000, 1000);
+    s.Loop = true;
+    s.LoopEnd = 2000;
+    b.Samples.push_back(s);
+    b.Instruments.push_back({});
+    ItInstrument second;
+    second.Cutoff = 0x20;
+    b.Instruments.push_back(second);
+    const int z = Letter('Z'), S = Letter('S');
+    const int c5 = ItNote(5, 0);
+    struct Row {
+        ItCell Cell;
+        bool Filtered;
+        int Cutoff, Resonance;
+    } rows[] = {
+        {{c5, 1, -1, z, 0x30}, true, 0x30, 0},
+        {{-1, 0, -1, S, 0xF1}, true, 0x30, 0},
+        {{-1, 0, -1, z, 0x20}, true, 0x30, 0}, // SF1 is empty
+        {{-1, 0, -1, S, 0xF0}, true, 0x30, 0},
+        {{-1, 0, -1, z, 0x8F}, true, 0x30, 120},
+        {{-1, 0, -1, z, 0x80}, true, 0x30, 0},
+        {{-1, 0, -1, z, 0x7F}, true, 0x7F, 0}, // during the note: still filtered
+        {{c5, 0, -1, z, 0x7F}, false, 0x7F, 0}, // next to a new note: not
+        {{-1, 0, -1, z, 0x40}, true, 0x40, 0},
+        {{c5, 0, kPortamento, z, 0x7F}, true, 0x7F, 0}, // next to a portamento: still filtered
+        {{c5, 2, kPortamento, 0, 0}, true, 0x7F, 0},    // the instrument's cutoff waits for a note
+        {{c5, 2, -1, 0, 0}, true, 0x20, 0},
+    };
+    for (int r = 0; r < static_cast<int>(std::size(rows)); ++r)
+        b.Put(0, r, 0, rows[r].Cell);
+    auto m = LoadAtRate(b.Build());
+    m->Reset();
+    for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
+        m->Tick();
+        const TMivoXMChannel& ch = *m->FChannels[0];
+        EXPECT_EQ(ch.FFilterActive, rows[r].Filtered) << "row " << r;
+        EXPECT_EQ(ch.FCutoff, rows[r].Cutoff) << "row " << r;
+        EXPECT_EQ(ch.FResonance, rows[r].Resonance) << "row " << r;
+    }
+}

@@ -1,7 +1,7 @@
 // Impulse Tracker's own effects: channel volume (M, N), panning slide (P), global volume
-// slide (W), panbrello (Y), the macros (Z, SFx), S5x, S6x, S9x, SAx, and the volume column's
-// slides, portamento
-// and vibrato. They play in IT files and in S3M files that IT-like trackers wrote
+// slide (W), panbrello (Y), S5x, S6x, S9x, SAx, macros (Z, SFx: with IT's filter only), and
+// the volume column's slides, portamento and vibrato. They play in IT files and in S3M files
+// that IT-like trackers wrote
 // (TMivoXMRules::ImpulseEffects); ST3's own files never hold them.
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -49,7 +49,6 @@ void TMivoXMChannel::ItEffectFirstTick(std::int32_t L, std::int32_t p)
     case Letter('W'):
         m.FGlobalVolume = TrackerVolumeSlide(m.FGlobalVolume, p, m.FRules.GlobalVolumeMax, true, false, false);
         break;
-    case Letter('Z'): RunMacro(fx::Macro, p); break; // the row's macro, once
     case Letter('Y'): {
         std::int32_t& memory = FTracker.Memory[static_cast<std::size_t>(Letter('Y'))];
         if (x != 0)
@@ -59,6 +58,10 @@ void TMivoXMChannel::ItEffectFirstTick(std::int32_t L, std::int32_t p)
         TrackerPanbrello();
         break;
     }
+    case Letter('Z'): // on the first tick only, after the note and instrument (xm/playback/MacroMessages.cpp)
+        if (m.FRules.Filter == TFilterModel::ImpulseTracker)
+            RunMacro(fx::Macro, p);
+        break;
     default: break;
     }
 }
@@ -104,7 +107,10 @@ void TMivoXMChannel::ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Re
             FSurround = true;
         break;
     case 0xA: FTracker.HighOffset = y * 65536; break;
-    case 0xF: FActiveMacro = y; break; // the macro Z00..Z7F run
+    case 0xF: // which parametered macro Z00..Z7F run
+        if (m.FRules.Filter == TFilterModel::ImpulseTracker)
+            FActiveMacro = y;
+        break;
     default: break;
     }
 }
