@@ -520,6 +520,19 @@ TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)
     s.Cell(0, 2, 0) = Effect(S, 0xB1);
     const std::vector<int> rows{0, 1, 0, 1, 2, 2, 3};
     EXPECT_EQ(Ticks(s.Build(), Row, rows.size()), rows);
+    // ST3 starts the loop again from row 0 in a new pattern, also one a break lands in the
+    // middle of: the SB1 on row 5 of order 1 goes back to its row 0, not to row 3.
+    S3mBuilder t;
+    t.Speed = 1;
+    t.Orders = {0, 1};
+    t.AddPattern();
+    t.AddPattern();
+    t.Instruments.push_back({});
+    t.Cell(0, 3, 0) = Effect(S, 0xB0);
+    t.Cell(0, 4, 0) = Effect(Letter('C'), 0x04);
+    t.Cell(1, 5, 0) = Effect(S, 0xB1);
+    const std::vector<int> broken{0, 1, 2, 3, 4, 4, 5, 0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(Ticks(t.Build(), Row, broken.size()), broken);
     ItBuilder i;
     i.Speed = 1;
     i.AddPattern(8);

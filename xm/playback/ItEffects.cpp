@@ -1,6 +1,7 @@
 // Impulse Tracker's own effects: channel volume (M, N), panning slide (P), global volume
 // slide (W), panbrello (Y), S5x, S6x, S9x, SAx, macros (Z, SFx: with IT's filter only), and
-// the volume column's slides, portamento and vibrato. They play in IT files and in S3M files that IT-like trackers wrote
+// the volume column's slides, portamento and vibrato. They play in IT files and in S3M files
+// that IT-like trackers wrote
 // (TMivoXMRules::ImpulseEffects); ST3's own files never hold them.
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"

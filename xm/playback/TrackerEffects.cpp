@@ -103,7 +103,9 @@ void TMivoXMChannel::TrackerFirstTick(bool Repetition)
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     if (!Repetition) {
-        if (m.FRules.PatternChangeResetsLoopStart && m.FRow == 0)
+        // A new pattern: its first row, or wherever a jump or break lands.
+        const bool newPattern = m.FRow == 0 || m.FArrival == TMivoXMModule::TArrival::Jump || m.FArrival == TMivoXMModule::TArrival::Wrap;
+        if (m.FRules.PatternChangeResetsLoopStart && newPattern)
             FLoopRow = 0;
         TrackerRecall();
     }
