@@ -9,12 +9,14 @@
 // tick); IT's waves peak at 64: vibrato wave x 4y / 64 units, tremolo wave x y / 32.
 #include "tests/support/LoadModule.h"
 #include "tests/support/TrackerBuilders.h"
+#include "xm/mixer/MivoXM.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -540,6 +542,34 @@ TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)
     i.Put(0, 1, 0, ItEffect(S, 0xB1));
     i.Put(0, 2, 0, ItEffect(S, 0xB1));
     EXPECT_EQ(Ticks(i.Build(), Row, rows.size()), rows);
+}
+
+// A cut (S3M's ^^ and SCx, IT's ^^^) stops the voice at once; click removal then carries its last
+// level down to silence, so the output never drops from the note's level to 0 in one frame.
+TEST(TrackerCut, ClickRemovalCarriesTheLastLevelDown)
+{
+    const int S = Letter('S');
+    const S3mCase cases[] = {
+        {"^^ on the next row", {{0, Note(64, 0, 0)}, {1, {254, 0, 255, 0, 0}}}, nullptr, {}},
+        {"SC2", {{0, Note(64, S, 0xC2)}}, nullptr, {}},
+    };
+    for (const S3mCase& c : cases) {
+        TMivoXM engine(44100, 1000, false);
+        engine.FInterpolation = kInterpolationNone;
+        ASSERT_TRUE(engine.FModule->LoadFromMemory(S3mSong(c))) << c.What;
+        engine.Rewind();
+        std::vector<std::int16_t> out(9000);
+        for (std::size_t at = 0; at < out.size(); at += 1000)
+            engine.FillBuffer(out.data() + at);
+        int peak = 0, step = 0;
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            peak = std::max(peak, std::abs(int{out[i]}));
+            step = std::max(step, std::abs(out[i] - out[i - 1]));
+        }
+        EXPECT_GT(peak, 1000) << c.What;
+        EXPECT_EQ(out.back(), 0) << c.What; // the cut note is gone
+        EXPECT_LT(step, peak / 8) << c.What;
+    }
 }
 
 } // namespace tracker_ticks

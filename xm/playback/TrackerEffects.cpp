@@ -465,7 +465,7 @@ void TMivoXMChannel::TrackerSetPanning(std::int32_t Panning)
 // sets the volume to 0, so that a bare note after it stays silent.
 void TMivoXMChannel::TrackerCut()
 {
-    FActive = false;
+    NoteCut(); // the voice stops; click removal takes its last level down
     FTracker.Cut = true;
     if (!FModule->FRules.NoteCutKeepsVolume)
         FVolume = 0;
