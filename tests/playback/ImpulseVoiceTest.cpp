@@ -17,7 +17,6 @@ using testing_support::ItEnvelope;
 using testing_support::ItInstrument;
 using testing_support::ItNote;
 using testing_support::ItSample;
-using testing_support::LoadModule;
 
 namespace {
 
@@ -44,10 +43,8 @@ ItBuilder OneInstrument(int Rows = 32)
 
 std::unique_ptr<TMivoXMModule> Start(const ItBuilder& b)
 {
-    auto m = LoadModule(b.Build());
+    auto m = testing_support::StartModule(b.Build());
     EXPECT_EQ(m->FFormat, TMivoXMFormat::It);
-    m->FSampleRate = 44100;
-    m->Reset();
     return m;
 }
 

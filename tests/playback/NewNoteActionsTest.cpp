@@ -16,7 +16,6 @@ using testing_support::ItBuilder;
 using testing_support::ItEnvelope;
 using testing_support::ItInstrument;
 using testing_support::ItSample;
-using testing_support::LoadModule;
 
 namespace {
 
@@ -47,10 +46,8 @@ ItBuilder TwoNotes(int Nna, int Rows = 16)
 
 std::unique_ptr<TMivoXMModule> StartSong(const ItBuilder& b)
 {
-    auto m = LoadModule(b.Build());
+    auto m = testing_support::StartModule(b.Build());
     EXPECT_EQ(m->FFormat, TMivoXMFormat::It);
-    m->FSampleRate = 44100;
-    m->Reset();
     return m;
 }
 

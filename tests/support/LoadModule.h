@@ -26,4 +26,14 @@ inline std::unique_ptr<mivoxm::TMivoXMModule> LoadModule(const std::vector<std::
     return m;
 }
 
+// The module after loading File, started from its beginning at SampleRate, for tests that tick
+// it by hand.
+inline std::unique_ptr<mivoxm::TMivoXMModule> StartModule(const std::vector<std::uint8_t>& File, std::int32_t SampleRate = 44100)
+{
+    auto m = LoadModule(File);
+    m->FSampleRate = SampleRate;
+    m->Reset();
+    return m;
+}
+
 } // namespace testing_support

@@ -210,6 +210,8 @@ public:
 
 private:
     void StartVoice();
+    // The voice's click-removal offset goes to the module's, and its volume ramps restart from 0.
+    void HandOverClickRemoval();
     bool IsDelayedRow() const;
     void VolumeColumnFirstTick();
     void VolumeColumnOtherTick();

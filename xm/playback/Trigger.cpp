@@ -95,12 +95,18 @@ void TMivoXMChannel::StartVoice()
     }
     FPosition = 0;
     FBackward = false;
+    HandOverClickRemoval();
+    FActive = true;
+}
+
+void TMivoXMChannel::HandOverClickRemoval()
+{
+    TMivoXMModule& m = *FModule;
     m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
     m.FDeclickRight = WrapAdd(m.FDeclickRight, FDeclickRight);
     FDeclickLeft = FDeclickRight = 0;
     FTargetVolumeLeft = FTargetVolumeRight = 0;
     FRampVolumeLeft = FRampVolumeRight = 0;
-    FActive = true;
 }
 
 void TMivoXMChannel::Retrigger()

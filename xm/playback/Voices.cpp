@@ -111,12 +111,7 @@ void TMivoXMChannel::NoteCut()
 {
     if (!FActive)
         return;
-    TMivoXMModule& m = *FModule;
-    m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
-    m.FDeclickRight = WrapAdd(m.FDeclickRight, FDeclickRight);
-    FDeclickLeft = FDeclickRight = 0;
-    FRampVolumeLeft = FRampVolumeRight = 0;
-    FTargetVolumeLeft = FTargetVolumeRight = 0;
+    HandOverClickRemoval();
     FActive = false;
 }
 
