@@ -31,12 +31,7 @@ ItBuilder OneInstrument(int Rows = 32)
     b.MixingVolume = 128;
     b.Speed = 4;
     b.AddPattern(Rows);
-    ItSample s;
-    s.Values.assign(64, 0x2000);
-    s.Loop = true;
-    s.LoopBegin = 0;
-    s.LoopEnd = 64;
-    b.Samples.push_back(s);
+    b.Samples.push_back(ItSample::Constant());
     b.Instruments.push_back(ItInstrument{});
     return b;
 }

@@ -31,11 +31,7 @@ ItBuilder TwoNotes(int Nna, int Rows = 16)
     b.MixingVolume = 128;
     b.Speed = 4;
     b.AddPattern(Rows);
-    ItSample s;
-    s.Values.assign(64, 0x2000);
-    s.Loop = true;
-    s.LoopEnd = 64;
-    b.Samples = {s, s};
+    b.Samples = {ItSample::Constant(), ItSample::Constant()};
     ItInstrument in;
     in.Nna = Nna;
     in.Fadeout = 128;

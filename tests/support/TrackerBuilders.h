@@ -228,6 +228,16 @@ struct ItSample {
     std::uint32_t SustainBegin = 0, SustainEnd = 0;
     int VibratoSpeed = 0, VibratoDepth = 0, VibratoRate = 0, VibratoType = 0;
     bool HasData = true;                 // the flag that a sample is there
+
+    // 64 frames of one value, looped whole: a steady level to measure volumes by.
+    static ItSample Constant()
+    {
+        ItSample s;
+        s.Values.assign(64, 0x2000);
+        s.Loop = true;
+        s.LoopEnd = 64;
+        return s;
+    }
 };
 
 struct ItEnvelope {
