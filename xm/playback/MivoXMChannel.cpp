@@ -106,7 +106,7 @@ void TMivoXMChannel::Update()
     }
 
     std::int32_t f = 0;
-    if (m.FRules.VolumeChain == TVolumeChain::Impulse) {
+    if (m.FRules.VolumeChain == TVolumeChain::Layered) {
         f = ImpulseVolume(v);
     } else {
         f = FFadeout * 4096 / 65536;
@@ -116,7 +116,7 @@ void TMivoXMChannel::Update()
     }
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
-    if (m.FRules.VolumeChain != TVolumeChain::Impulse) // (IT's chain holds it)
+    if (m.FRules.VolumeChain != TVolumeChain::Layered) // (IT's chain holds it)
         f = f * std::clamp(FChannelVolume, 0, 64) / 64;
     FFinalVolume = f;
     // Panbrello and the note's own offset (IT's pitch-pan separation and random panning), the panning

@@ -57,7 +57,7 @@ public:
     void RunMacro(std::int32_t Effect, std::int32_t Parameter);
     void ExecuteMacro(const char* Macro, std::int32_t Value, bool Smooth);
     void SetupFilter(bool ResetHistory);
-    // Impulse Tracker's filter (TFilterModel::ImpulseTracker, xm/playback/ItFilter.cpp): a note
+    // Impulse Tracker's filter (TFilterModel::PerNoteFine, xm/playback/ItFilter.cpp): a note
     // starting takes the instrument's cutoff and resonance (not under a portamento) and a
     // clear filter; each tick Update sets the coefficients from the cutoff, the filter
     // envelope and the resonance.

@@ -128,7 +128,7 @@ void TMivoXMChannel::TrackerOtherTick()
     if (TrackerDelayedRow()) {
         delay = Lo(FTracker.Parameter);
         if (delay == 0)
-            delay = m.FRules.TickZero == TTickZero::St3 ? -1 : 1; // ST3's SD0 drops the note
+            delay = m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1; // ST3's SD0 drops the note
         if (delay >= std::int32_t{m.FSpeed} + m.FFineDelay)
             delay = -1;
         if (delay >= 0 && FTick == delay) {
@@ -149,7 +149,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
     const TMivoXMRules& r = m.FRules;
     const std::int32_t p = FTracker.Parameter;
     const std::int32_t x = Hi(p), y = Lo(p);
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::St3;
+    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
     switch (FEffect) {
     case Letter('A'):
         if (p != 0)
@@ -223,7 +223,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
             FSurround = true; // the DOS players' surround, in S3M files
         break;
     default:
-        if (r.ImpulseEffects)
+        if (r.ExtraLetterEffects)
             ItEffectFirstTick(FEffect, p);
         break;
     }
@@ -234,7 +234,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
     const std::int32_t p = FTracker.Parameter;
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::St3;
+    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
     const std::int32_t vibratoDepth = r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth;
     switch (FEffect) {
     case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true); break;
@@ -263,7 +263,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     case Letter('S'): {
         const std::int32_t x = Hi(p), y = Lo(p);
         if (x == 0xC) { // note cut on tick y of the repetition
-            const std::int32_t at = y != 0 ? y : m.FRules.TickZero == TTickZero::St3 ? -1 : 1;
+            const std::int32_t at = y != 0 ? y : m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1;
             if (FTick == at)
                 TrackerCut();
         }
@@ -271,7 +271,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     }
     case Letter('T'): TrackerTempoSlide(); break;
     default:
-        if (r.ImpulseEffects)
+        if (r.ExtraLetterEffects)
             ItEffectOtherTick(FEffect, p);
         break;
     }
@@ -317,7 +317,7 @@ void TMivoXMChannel::TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bo
         }
         break;
     default:
-        if (r.ImpulseEffects)
+        if (r.ExtraLetterEffects)
             ItExtendedFirstTick(x, y, Repetition);
         break;
     }
@@ -379,7 +379,7 @@ void TMivoXMChannel::TrackerTremor()
 {
     const std::int32_t p = FTracker.Parameter;
     std::int32_t on = Hi(p), off = Lo(p);
-    if (FModule->FRules.TremorAddsOne) {
+    if (FModule->FRules.TremorLengths == TTremorLengths::AddOne) {
         ++on;
         ++off;
     } else {

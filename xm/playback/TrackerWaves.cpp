@@ -32,7 +32,7 @@ std::int32_t TrackerWave(TLfoWaves Waves, std::int32_t Waveform, std::int32_t Po
 {
     const auto q = static_cast<std::size_t>(Position & 255);
     const std::int32_t p = Position & 255;
-    if (Waves == TLfoWaves::St3) {
+    if (Waves == TLfoWaves::Peak127) {
         switch (Waveform & 3) {
         case 0: return kSt3Sine[q];
         case 1: return std::max(127 - p, -127);      // from the top down

@@ -83,7 +83,7 @@ void TMivoXMChannel::StartVoice()
     FVolumeEnvelope.SetPosition(0);
     FPanningEnvelope.SetPosition(0);
     FPitchEnvelope.SetPosition(0);
-    if (m.FRules.Envelopes == TEnvelopeStyle::Impulse) {
+    if (m.FRules.NoteRestartsKey) {
         // Every new note is the key pressed again: sustain held, no fade, auto-vibrato anew.
         for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope})
             e->FHeld = true, e->FPaused = false;
@@ -119,7 +119,7 @@ void TMivoXMChannel::KeyOff()
 {
     FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = false;
     FKeyOff = true;
-    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
+    if (FModule->FRules.KeyOff == TKeyOff::FadesUnenvelopedOrLooped) {
         // The sustain loops are released (the sample's too); the fade-out starts now without
         // a volume envelope or with one that loops, else when the envelope ends. In sample
         // mode nothing fades.
