@@ -6,7 +6,7 @@
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
-#include "xm/playback/TrackerWaves.h"
+#include "xm/playback/Lfo.h"
 
 #include <algorithm>
 #include <array>
@@ -130,13 +130,13 @@ void TMivoXMChannel::TrackerPanbrello()
     std::int32_t wave = 0;
     if (FTracker.PanbrelloWaveform == 3) {
         if (FTracker.PanbrelloHold <= 0) {
-            FTracker.PanbrelloValue = TrackerWave(r.Waves, 3, 0, FRandomState);
+            FTracker.PanbrelloValue = LfoWave(r.Waves, 3, 0, FRandomState);
             FTracker.PanbrelloHold = std::max(speed, 1);
         }
         --FTracker.PanbrelloHold;
         wave = FTracker.PanbrelloValue;
     } else {
-        wave = TrackerWave(r.Waves, FTracker.PanbrelloWaveform, FTracker.PanbrelloPosition, FRandomState);
+        wave = LfoWave(r.Waves, FTracker.PanbrelloWaveform, FTracker.PanbrelloPosition, FRandomState);
         FTracker.PanbrelloPosition = (FTracker.PanbrelloPosition + speed) & 255;
     }
     if (!FSurround)
