@@ -47,7 +47,8 @@ static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 // The file format a module was read from, for listings; how the formats play differently is
 // told by the module's FRules (MivoXMRules.h). S3M and IT cells keep their format's own codes
 // (see MivoXMPattern.h).
-enum class TMivoXMFormat { None, Mod, Xm, S3m, It };
+// Numbered as the C interface numbers them (MIVOXM_FORMAT_...): a new format takes the next.
+enum class TMivoXMFormat { None = 0, Mod = 1, Xm = 2, S3m = 3, It = 4 };
 
 // How a channel starts, as an S3M or IT header sets it (MOD and XM channels start centred,
 // at full volume, enabled).

@@ -2,6 +2,7 @@
 // 15-sample layout without one, laid out as ModLayoutOf finds. Sample k becomes instrument
 // k with one sample in slot 0.
 #include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -36,6 +37,8 @@ std::int32_t ModPeriodToNote(std::int32_t Period)
             return 25 + static_cast<std::int32_t>(i);
     return 0;
 }
+
+bool HasModLayout(std::span<const std::uint8_t> File) { return ModLayoutOf(File).has_value(); }
 
 bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
 {

@@ -2,7 +2,7 @@
 // sample headers, sample data, and the extension chunks after the last sample.
 // Layout 0x0104 and later: patterns, then each instrument followed by its sample data.
 // Layout 0x0103 and earlier: instruments, then patterns, then all sample data.
-#include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -385,9 +385,19 @@ void TXmReader::ReadExtensions()
 
 } // namespace
 
-bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor, std::span<const std::uint8_t, 336> Header)
+bool HasXmSignature(std::span<const std::uint8_t> File)
 {
-    return TXmReader(Module, Cursor).Read(Header);
+    const std::uint8_t* d = File.data();
+    return File.size() >= 336 && std::memcmp(d, "Extended Module: ", 17) == 0 && Word(d + 68) <= 255 &&
+           Word(d + 70) <= kMaxPatterns && Word(d + 72) <= 255;
+}
+
+bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor)
+{
+    std::array<std::uint8_t, 336> header;
+    if (Cursor.ReadBytes(header.data(), 336) < 336)
+        return false;
+    return TXmReader(Module, Cursor).Read(header);
 }
 
 } // namespace mivoxm
