@@ -258,6 +258,11 @@ TEST(ModFamily, EightChannelsUnderAFourChannelTag)
     const Bytes loudFour = loud.Build();
     ModBuilder longEight = TwoPatterns("M.K.", 8, false);
     longEight.Samples[0].Data = loud.Samples[0].Data;
+    // Quiet samples whose bytes read as cells a tracker could write, with periods off the table.
+    ModBuilder offTable = TwoPatterns("M.K.", 4, false);
+    offTable.Samples[0].Data.clear();
+    for (int k = 0; k < 1500; ++k)
+        offTable.Samples[0].Data.insert(offTable.Samples[0].Data.end(), {0x01, 0x11, 0x05, 0x00});
     const std::int32_t sine = testing_support::Sine8(64, 16)[4] * 256;
     const std::int32_t loudSine = testing_support::Sine8(6000, 37, 120)[4] * 256;
     struct Case {
@@ -278,6 +283,9 @@ TEST(ModFamily, EightChannelsUnderAFourChannelTag)
         {"4 channels, cut inside a sample", Cut(four, 20), 4, sine},
         // 8 channels would leave fewer bytes over, but the samples read as no pattern data.
         {"4 channels, loud samples and 3000 bytes after them", Plus(loudFour, 3000), 4, loudSine},
+        // The size alone would say 8: the two patterns' 2048 bytes more after the samples.
+        {"4 channels, loud samples, a size that fits 8", Plus(loudFour, 2048), 4, loudSine},
+        {"4 channels, quiet samples off the period table, a size that fits 8", Plus(offTable.Build(), 2048), 4, 0x01 * 256},
     };
     for (const Case& c : cases) {
         bool ok = false;

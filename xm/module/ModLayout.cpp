@@ -36,6 +36,36 @@ bool PlausibleCell(const std::uint8_t* b)
     return instrument <= 31 && (period == 0 || (period >= 28 && period <= 3424));
 }
 
+// ProTracker's periods of its 5 octaves at finetune 0, the values its patterns store.
+constexpr std::array<std::int32_t, 60> kTablePeriods{
+    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906, 856, 808, 762, 720, 678, 640, 604, 570,
+    538,  508,  480,  453,  428,  404,  381,  360,  339,  320,  302,  285, 269, 254, 240, 226, 214, 202, 190, 180,
+    170,  160,  151,  143,  135,  127,  120,  113,  107,  101,  95,   90,  85,  80,  75,  71,  67,  63,  60,  56};
+
+// Whether bytes read as pattern cells look like a tracker's: at most one cell in 16 that no
+// tracker writes, and of the cells with a note, at least half on the period table (within 2,
+// for trackers that round differently). Sample data read as cells fails one or the other:
+// loud sounds fill the sample number's high bits, quiet ones make periods off the table.
+bool SanePatternData(std::span<const std::uint8_t> Bytes)
+{
+    std::int64_t cells = 0, implausible = 0, notes = 0, tabled = 0;
+    for (std::size_t at = 0; at + kCellBytes <= Bytes.size(); at += kCellBytes) {
+        const std::uint8_t* b = &Bytes[at];
+        ++cells;
+        if (!PlausibleCell(b)) {
+            ++implausible;
+            continue;
+        }
+        const std::int32_t period = (b[0] & 0x0F) << 8 | b[1];
+        if (period == 0)
+            continue;
+        ++notes;
+        tabled += std::any_of(kTablePeriods.begin(), kTablePeriods.end(),
+                              [&](std::int32_t p) { return std::abs(p - period) <= 2; });
+    }
+    return implausible * 16 <= cells && (notes < 8 || tabled * 2 >= notes);
+}
+
 std::int32_t HighestOrder(const std::uint8_t* Orders)
 {
     std::int32_t highest = 0;
@@ -70,25 +100,22 @@ bool SoundtrackerHeaders(const std::uint8_t* Head, std::int64_t FileSize)
 // An "M.K." file (or another 4-channel tag) may hold 8 channels. Both readings need the same
 // header and sample bytes; they differ in the P × 1024 bytes after the 4-channel patterns,
 // which 8 channels read as the second half of the pattern data and 4 as the first samples.
-// 8 channels when that reading fits the file exactly, or when those bytes read as pattern
-// cells and the 8-channel reading accounts for the file better: it leaves fewer bytes
-// over, or both readings find the samples cut short.
+// 8 channels only when those bytes read as sane pattern data (a 4-channel file's size may
+// happen to fit 8 channels exactly), and then when that reading fits the file exactly or
+// accounts for it better: it leaves fewer bytes over, or both readings find the samples cut
+// short.
 bool EightChannelsAccountBetter(std::span<const std::uint8_t> File, std::int64_t HeaderSize, std::int64_t Patterns,
                                 std::int64_t SampleBytes)
 {
     const std::int64_t half = Patterns * 4 * kChannelBytes;
     const std::int64_t after4 = static_cast<std::int64_t>(File.size()) - HeaderSize - half; // sample bytes, 4 channels
     const std::int64_t after8 = after4 - half;
-    if (after8 < 0)
+    if (after8 < 0 || !SanePatternData(File.subspan(static_cast<std::size_t>(HeaderSize + half),
+                                                     static_cast<std::size_t>(half))))
         return false;
     if (after8 == SampleBytes)
         return true;
     if (after4 == SampleBytes)
-        return false;
-    std::int64_t implausible = 0;
-    for (std::int64_t at = HeaderSize + half; at < HeaderSize + 2 * half; at += kCellBytes)
-        implausible += !PlausibleCell(&File[static_cast<std::size_t>(at)]);
-    if (implausible * 16 > half / kCellBytes)
         return false;
     return after4 < SampleBytes || std::abs(after8 - SampleBytes) < std::abs(after4 - SampleBytes);
 }
