@@ -109,6 +109,7 @@ TEST(ModFamily, EveryTagWithTwoPatterns)
         {"FLT4", 4, false}, {"FLT8", 8, true},  {"EXO4", 4, false}, {"EXO8", 8, true},
         {"FA04", 4, false}, {"FA06", 6, false}, {"FA08", 8, false}, {"CD81", 8, false},
         {"OKTA", 8, false}, {"OCTA", 8, false}, {"WOW!", 8, false},
+        {"FEST", 4, false}, {"CD61", 6, false}, // His Master's Noise, Octalyser
     };
     for (int n = 1; n <= 9; ++n) {
         cases.push_back({std::to_string(n) + "CHN", n, false}); // FastTracker, TakeTracker

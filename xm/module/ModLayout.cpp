@@ -125,8 +125,10 @@ bool EightChannelsAccountBetter(std::span<const std::uint8_t> File, std::int64_t
 std::int32_t ModChannelsFromTag(const std::uint8_t t[4])
 {
     std::int32_t count;
-    if (Is(t, "M.K.") || Is(t, "M!K!") || Is(t, "M&K!") || Is(t, "N.T."))
+    if (Is(t, "M.K.") || Is(t, "M!K!") || Is(t, "M&K!") || Is(t, "N.T.") || Is(t, "FEST"))
         return 4;
+    if (Is(t, "CD61"))
+        return 6;
     if (Is(t, "OCTA") || Is(t, "OKTA") || Is(t, "CD81") || Is(t, "WOW!"))
         return 8;
     if (t[0] == 'T' && t[1] == 'D' && t[2] == 'Z') // TakeTracker
