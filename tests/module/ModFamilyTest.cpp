@@ -209,10 +209,15 @@ TEST(ModFamily, SoundtrackerFilesByTheirHeaders)
         {"cut inside the patterns", Bytes(whole.begin(), whole.begin() + 600 + 2000), false, 0},
         {"a volume above 64", changed([](ModBuilder& b) { b.Samples[1].Volume = 65; }), false, 0},
         {"a finetune", changed([](ModBuilder& b) { b.Samples[0].Finetune = 1; }), false, 0},
-        {"a control character in a name", changed([](ModBuilder& b) { b.Samples[1].Name = "bass\x07"; }), false, 0},
+        // Names hold what editors left in them; orders past the song's end are not read.
+        {"control bytes in names", changed([](ModBuilder& b) {
+             b.Samples[0].Name = "bass\x16\xFF";
+             b.Samples[1].Name = "lead\r";
+         }), true, 32},
+        {"garbage orders past the song's end", changed([](ModBuilder& b) { b.Orders[5] = 63; b.Orders[100] = 200; }), true, 32},
         {"a song of no positions", changed([](ModBuilder& b) { b.SongLength = 0; }), false, 0},
         {"a song of 129 positions", changed([](ModBuilder& b) { b.SongLength = 129; }), false, 0},
-        {"an order of 128, even unplayed", changed([](ModBuilder& b) { b.Orders[100] = 128; }), false, 0},
+        {"an order of 128 in the song", changed([](ModBuilder& b) { b.Orders[1] = 128; }), false, 0},
         {"a sample longer than the file", changed([](ModBuilder& b) { b.Samples.push_back({{}, 0, 64, 0, 1, 2000}); }), false, 0},
     };
     for (const Case& c : cases) {
@@ -227,6 +232,13 @@ TEST(ModFamily, SoundtrackerFilesByTheirHeaders)
         if (c.RampFrames == 32)
             ExpectTwoPatterns(*m, 4, c.What);
     }
+    // A pattern stored but named only past the song's end still comes before the samples.
+    bool ok = false;
+    auto m = LoadModule(changed([](ModBuilder& b) { b.Orders[5] = 2; b.AddPattern(); }), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FPatterns[2]->FRows, 64);
+    ASSERT_EQ(m->FInstruments[2]->FSamples[0]->FLength, 32);
+    EXPECT_EQ(m->FInstruments[2]->FSamples[0]->FData[0], -60 * 256);
 }
 
 TEST(ModFamily, RandomFilesAreRefused)

@@ -24,9 +24,6 @@ bool Is(const std::uint8_t* p, const char* text) { return std::memcmp(p, text, 4
 // A count's digit; any other character makes the count negative, and the tag refused.
 std::int32_t Digit(std::uint8_t c) { return c >= '0' && c <= '9' ? std::int32_t{c} - '0' : -1000; }
 
-// A character of a name as the Amiga's editors typed it: printable ASCII or Latin-1.
-bool Printable(std::uint8_t c) { return c >= 32 && c != 127 && (c < 128 || c >= 160); }
-
 // A cell a tracker could have written: a sample number 0..31, no period or one within the
 // widest octave range trackers of the family used.
 bool PlausibleCell(const std::uint8_t* b)
@@ -66,32 +63,34 @@ bool SanePatternData(std::span<const std::uint8_t> Bytes)
     return implausible * 16 <= cells && (notes < 8 || tabled * 2 >= notes);
 }
 
-std::int32_t HighestOrder(const std::uint8_t* Orders)
+// The highest pattern number of the first Count orders (numbers 128 and above left out).
+std::int32_t HighestOrder(const std::uint8_t* Orders, std::int32_t Count = kOrderBytes)
 {
     std::int32_t highest = 0;
-    for (std::int32_t i = 0; i < kOrderBytes; ++i)
+    for (std::int32_t i = 0; i < Count; ++i)
         if (Orders[i] < 128)
             highest = std::max<std::int32_t>(highest, Orders[i]);
     return highest;
 }
 
 // Soundtracker's untagged files have nothing but their headers to be known by: 15 sample
-// headers with printable names, finetune 0, volumes up to 64 and lengths no longer than
-// the file (a file cut short may hold less of a sample, never a sample longer than itself);
-// a song of 1 to 128 positions; an order list of pattern numbers below 128.
+// headers with finetune 0, volumes up to 64 and lengths no longer than the file (a file cut
+// short may hold less of a sample, never a sample longer than itself); a song of 1 to 128
+// positions whose orders name patterns below 128. Names may hold any byte (editors left
+// control characters in them), and the order entries past the song's length are not looked
+// at (some files have garbage there). Fifteen zero finetune bytes alone leave random data
+// one chance in 2^120.
 bool SoundtrackerHeaders(const std::uint8_t* Head, std::int64_t FileSize)
 {
     const std::uint8_t songLength = Head[470];
     if (songLength < 1 || songLength > 128)
         return false;
     const std::uint8_t* orders = Head + 472;
-    if (std::any_of(orders, orders + kOrderBytes, [](std::uint8_t o) { return o >= 128; }))
+    if (std::any_of(orders, orders + songLength, [](std::uint8_t o) { return o >= 128; }))
         return false;
     for (std::int32_t k = 0; k < 15; ++k) {
         const std::uint8_t* h = Head + 20 + k * kSampleHeaderBytes;
-        const std::uint8_t* nameEnd = std::find(h, h + 22, std::uint8_t{0});
-        if (!std::all_of(h, nameEnd, Printable) || h[24] != 0 || h[25] > 64 ||
-            std::int64_t{BigWord(h + 22)} * 2 > FileSize)
+        if (h[24] != 0 || h[25] > 64 || std::int64_t{BigWord(h + 22)} * 2 > FileSize)
             return false;
     }
     return true;
@@ -186,6 +185,11 @@ std::optional<TModLayout> ModLayoutOf(std::span<const std::uint8_t> File)
 
     if (!tagged && !SoundtrackerHeaders(head.data(), fileSize))
         return std::nullopt;
+    // The patterns a 15-sample file stores are counted from the whole order list, as for
+    // tagged files, unless the file cannot hold them: then from the positions the song plays
+    // (the entries after its end being garbage).
+    if (!tagged && fileSize < patternEnd(patterns, layout.Channels))
+        patterns = HighestOrder(orders, head[static_cast<std::size_t>(layout.SongAt)]) + 1;
     if (layout.SplitPatterns) {
         // The halves of pattern n are 4-channel patterns 2n and 2n + 1, so the orders name
         // even numbers. Orders that name odd ones count whole patterns; so do even ones
