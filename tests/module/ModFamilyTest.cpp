@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -231,6 +232,16 @@ TEST(ModFamily, SoundtrackerFilesByTheirHeaders)
         EXPECT_EQ(m->FInstruments[2]->FSamples[0]->FLength, c.RampFrames) << c.What;
         if (c.RampFrames == 32)
             ExpectTwoPatterns(*m, 4, c.What);
+    }
+    // Soundtracker 2.6 and Ice Tracker files, signed at 1464, are refused, not read as
+    // 15-sample files; the same bytes in a tagged file's patterns are only pattern data.
+    for (const char* signature : {"MTN", "IT10"}) {
+        Bytes signed15 = whole;
+        std::memcpy(&signed15[1464], signature, 4); // "MTN" with its terminating zero
+        EXPECT_FALSE(LoadModule(signed15, nullptr)->FLoaded) << signature;
+        Bytes tagged = TwoPatterns("M.K.", 4, false).Build();
+        std::memcpy(&tagged[1464], signature, 4);
+        EXPECT_TRUE(LoadModule(tagged, nullptr)->FLoaded) << signature;
     }
     // A pattern stored but named only past the song's end still comes before the samples.
     bool ok = false;

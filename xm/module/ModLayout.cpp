@@ -15,6 +15,9 @@ namespace {
 constexpr std::int32_t kHeader31 = 1084;
 constexpr std::int32_t kHeader15 = 600;
 constexpr std::int32_t kTagAt = 1080;
+// Soundtracker 2.6 ("MTN\0") and Ice Tracker ("IT10") sign their files here: 31 samples, then
+// an order list of four tracks a position, then tracks. No layout of this reader's.
+constexpr std::int32_t kTrackSignatureAt = 1464;
 constexpr std::int32_t kCellBytes = 4;
 constexpr std::int32_t kChannelBytes = 64 * kCellBytes; // one channel of a 64-row pattern
 constexpr std::int32_t kSampleHeaderBytes = 30;
@@ -184,6 +187,11 @@ std::optional<TModLayout> ModLayoutOf(std::span<const std::uint8_t> File)
     };
 
     if (!tagged && !SoundtrackerHeaders(head.data(), fileSize))
+        return std::nullopt;
+    // An untagged file with the track formats' signature is one of them, not a 15-sample
+    // module (whose headers it may pass): refused rather than played as garbage.
+    if (!tagged && fileSize >= kTrackSignatureAt + 4 &&
+        (std::memcmp(&File[kTrackSignatureAt], "MTN\0", 4) == 0 || std::memcmp(&File[kTrackSignatureAt], "IT10", 4) == 0))
         return std::nullopt;
     // The patterns a 15-sample file stores are counted from the whole order list, as for
     // tagged files, unless the file cannot hold them: then from the positions the song plays
