@@ -100,8 +100,17 @@ bool TXmReader::ReadPatterns()
     const std::int32_t headSize = FVersion >= 0x0103 ? 9 : 8;
     for (std::int32_t p = 0; p < FPatternCount; ++p) {
         std::uint8_t head[9];
+        const std::int64_t headStart = C.Position;
         if (C.ReadBytes(head, headSize) < headSize)
             return Fail();
+        // The header's first field is its length: the packed data starts there (a writer may
+        // add bytes of its own). A length shorter than the fields is taken for the fields'.
+        const std::uint32_t headLength = DWord(head);
+        if (headLength > static_cast<std::uint32_t>(headSize)) {
+            if (headLength - static_cast<std::uint32_t>(headSize) > static_cast<std::uint64_t>(C.Remaining()))
+                return Fail();
+            C.Position = headStart + headLength;
+        }
         const std::int32_t rows = FVersion >= 0x0103 ? Word(head + 5) : head[5] + 1;
         const std::int32_t packed = Word(head + headSize - 2);
         // A file that ends inside its pattern data has lost part of its song, and nothing
