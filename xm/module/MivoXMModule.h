@@ -25,6 +25,7 @@ namespace mivoxm {
 
 class TMivoXM;
 class TMivoXMChannel;
+class TMivoXMVoice;
 
 // Told of every new row the sequencer plays (on the thread that runs the sequencer, under
 // the engine lock while the engine plays): for tools that follow the song. It must not
@@ -91,6 +92,9 @@ struct TMivoXMPlayState {
     std::int32_t FDeclickLeft = 0;
     std::int32_t FDeclickRight = 0;
     std::int32_t FTickSamples = 0;
+    // The background voices that have sounded since the song started: FVoices[0] up to this
+    // (the later ones are all free).
+    std::int32_t FVoicesInUse = 0;
 
 protected:
     bool FSilent = false;
@@ -144,12 +148,16 @@ public:
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
-    // The channels that play: the song's, and with new-note actions every other channel of
-    // FChannels too, as the pool of background voices.
-    std::int32_t VoiceCount() const;
+    // The channels that play: the song's, at most FChannels' size.
+    std::int32_t PlayedChannels() const;
+    // The background voices the song may use: with new-note actions, as many as the channels
+    // past the song's; none without.
+    std::int32_t VoicePoolSize() const;
     // A background voice for a note that goes on: a free one of the pool, else the quietest,
     // which is cut for it; null when the song's channels leave no pool.
-    TMivoXMChannel* BackgroundVoice();
+    TMivoXMVoice* BackgroundVoice();
+    // Every background voice stops at once (song start, a return to the first order).
+    void StopBackgroundVoices();
 
     IMivoXMRowObserver* FRowObserver = nullptr; // not owned
 
@@ -163,6 +171,9 @@ public:
     std::vector<std::unique_ptr<TMivoXMSample>> FSampleBank;
     std::array<TMivoXMChannelSetting, 64> FChannelSettings{};
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
+    // The pool of background voices (Voices.cpp), made with the module: the song's channels
+    // and the pool together are at most FChannels' size.
+    std::vector<TMivoXMVoice> FVoices;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
