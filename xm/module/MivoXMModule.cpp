@@ -46,10 +46,6 @@ void TMivoXMModule::Clear()
     FInstrumentMode = FOldEffects = FCompatibleGxx = FAmigaLimits = FFastVolumeSlides = FSignedSamples = false;
     for (auto& pattern : FPatterns)
         pattern->Clear();
-    FEqfxBlock.Clear();
-    FModuBlock.Clear();
-    for (auto& block : FFxBlocks)
-        block.Clear();
     FOrders.fill(0);
     FInitialSpeed = 6;
     FInitialTempo = 125;

@@ -50,14 +50,16 @@ static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 // (see MivoXMPattern.h).
 enum class TMivoXMFormat { None, Mod, Xm, S3m, It };
 
-// How a channel starts, as an S3M or IT header sets it (MOD and XM channels start centred,
-// at full volume, enabled).
+// How a channel starts, as the reader finds it in the file: MOD's channels alternate left and
+// right, S3M and IT headers set each channel's; XM channels start centred, at full volume,
+// enabled. The channels take them at every reset (TMivoXMChannel::Reset).
 struct TMivoXMChannelSetting {
-    std::int32_t Panning = 128;  // 0..255
+    std::int32_t Panning = 128;  // 0..255 (a mono song centres every channel whatever it says)
     std::int32_t Volume = 64;    // IT's channel volume 0..64
     bool Surround = false;       // IT: panned to surround
     bool Disabled = false;       // muted: its notes are not heard, its effects still act
     bool Adlib = false;          // S3M: an AdLib (OPL) channel, silent here
+    std::string Name;            // XM: the channel's name (CNAM), for listings
 };
 
 // Everything of the module itself that changes while its song plays (its channels hold the
@@ -169,7 +171,7 @@ public:
     std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
     // S3M and IT: the samples, shared by the instruments' keyboards (sample k at k - 1).
     std::vector<std::unique_ptr<TMivoXMSample>> FSampleBank;
-    std::array<TMivoXMChannelSetting, 64> FChannelSettings{};
+    std::array<TMivoXMChannelSetting, 256> FChannelSettings{}; // one for each of FChannels
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
     // The pool of background voices (Voices.cpp), made with the module: the song's channels
     // and the pool together are at most FChannels' size.
@@ -204,9 +206,6 @@ public:
     std::array<char, kMidiConfigBytes> FMidiConfig{};
     bool FMidiConfigLoaded = false;
     std::int32_t FVolumeRampSamples = 128;
-    TMivoXMStream FEqfxBlock;
-    TMivoXMStream FModuBlock;
-    std::array<TMivoXMStream, 100> FFxBlocks;
 
 private:
     bool FindPlayableRow();

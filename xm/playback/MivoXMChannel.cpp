@@ -8,7 +8,6 @@ namespace mivoxm {
 
 TMivoXMChannel::TMivoXMChannel(TMivoXMModule& Module, std::int32_t Index) : TMivoXMVoice(Module), FIndex(Index)
 {
-    FDefaultPanning = 128;
     FRandomState = static_cast<std::uint32_t>(Index) * 2654435761u + 1u;
     Reset();
 }
@@ -39,7 +38,6 @@ void TMivoXMChannel::Reset()
     ResetNote();
     FInstrument = nullptr;
     FSample = nullptr;
-    FPanning = FDefaultPanning;
     FDeclickLeft = FDeclickRight = 0;
     FTargetVolumeLeft = FTargetVolumeRight = 0;
     FRampVolumeLeft = FRampVolumeRight = 0;
@@ -56,9 +54,12 @@ void TMivoXMChannel::Reset()
     FFilterMode = 0;
     FNoteResetsFilter = false;
     FFinetuneSet = false;
-    // S3M and IT: the header's channel settings (MOD and XM channels start as these defaults).
+    // The channel's settings as the reader found them: MOD's panning, S3M's and IT's headers
+    // (a mono song centres every channel).
     const bool song = FIndex >= 0 && FIndex < static_cast<std::int32_t>(FModule->FChannelSettings.size());
-    const TMivoXMChannelSetting setting = song ? FModule->FChannelSettings[static_cast<std::size_t>(FIndex)] : TMivoXMChannelSetting{};
+    static const TMivoXMChannelSetting kDefaults{};
+    const TMivoXMChannelSetting& setting = song ? FModule->FChannelSettings[static_cast<std::size_t>(FIndex)] : kDefaults;
+    FPanning = FModule->FStereo ? setting.Panning : 128;
     FChannelVolume = setting.Volume;
     FSurround = setting.Surround;
     FHost = -1;

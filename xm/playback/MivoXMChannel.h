@@ -22,11 +22,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace mivoxm {
 
-class TMivoXMModule;
 class TMivoXMSample;
 class TMivoXMInstrument;
 
@@ -60,10 +58,7 @@ public:
     // with Z as the value of the variable z.
     void RunMacroMessages(const char* Macro, std::int32_t Z);
 
-    // Identity and links.
-    std::string FName;
-    std::int32_t FIndex = 0;
-    std::int32_t FPlugin = 0;
+    std::int32_t FIndex = 0; // in the module's channels
 
     // The cell of the current row.
     TSharedInt32 FNote;              // read by the show without the lock
@@ -82,7 +77,6 @@ public:
     // Note state.
     std::array<std::int32_t, 3> FArpeggio{};
     std::int32_t FTargetPeriod = 0;
-    std::int32_t FDefaultPanning = 128;
 
     std::int32_t FVolumeSlide = 0;
     std::int32_t FGlobalVolumeSlide = 0;
