@@ -23,7 +23,7 @@ fi
 cmake -G "$generator" -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIVOXM_LIBRARY_ONLY=ON \
   -DZORVIK_WERROR=ON "${launcher[@]}" \
   -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; fail "configure"; }
-for said in "libFLAC not found" "SDL2 not found: play is left out" "CLI11 not found"; do
+for said in "libFLAC not found" "SDL2 not found: play is left out" "CLI11 not found" "mivoxmdec element is left out"; do
   grep -q "$said" "$scratch/configure.log" || { cat "$scratch/configure.log"; fail "configure does not say: $said"; }
 done
 if grep -Eiq '^(SDL2_DIR|OPENGL_[A-Za-z_]*|CLI11_DIR|AV[A-Z_]*|FLAC_[A-Z_]*LIBRARIES|GTest_DIR)[^=]*=/' "$build/CMakeCache.txt"; then
