@@ -40,8 +40,12 @@ tool="$build/tools/mivoxm/mivoxm"
 "$tool" info "$module" | grep -q "^format: MOD$" || fail "info"
 status=0; "$tool" render "$module" --bogus 2>"$scratch/err" || status=$?
 [ "$status" = 2 ] && grep -q "unknown option --bogus" "$scratch/err" || fail "an unknown option: status $status, $(cat "$scratch/err")"
-status=0; "$tool" render "$module" -o "$scratch/x.wav" --rate 7999 2>/dev/null || status=$?
-[ "$status" = 2 ] || fail "--rate 7999 was taken"
+for bad in "--rate 7999" "--seconds nan" "--seconds -1" "--buffer 0" "--interpolation best" "--rate 44100x"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$tool" render "$module" -o "$scratch/x.wav" $bad 2>/dev/null || status=$?
+  [ "$status" = 2 ] || fail "render $bad was taken (status $status)"
+done
 status=0; "$tool" render "$module" -o "$scratch/song.flac" >/dev/null 2>"$scratch/err" || status=$?
 [ "$status" = 1 ] && grep -q "no FLAC output" "$scratch/err" || fail "render to .flac: status $status, $(cat "$scratch/err")"
 status=0; "$tool" play "$module" </dev/null 2>"$scratch/err" || status=$?

@@ -36,7 +36,7 @@ bool Number(std::string_view Text, T Low, T High, T& Out)
     T value{};
     const auto* end = Text.data() + Text.size();
     const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < Low || value > High)
+    if (ec != std::errc() || ptr != end || !(value >= Low && value <= High)) // NaN fails too
         return false;
     Out = value;
     return true;
