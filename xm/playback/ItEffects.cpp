@@ -39,7 +39,7 @@ void TMivoXMChannel::ItEffectFirstTick(std::int32_t L, std::int32_t p)
         if (p <= 64)
             FChannelVolume = p;
         break;
-    case Letter('N'): FChannelVolume = TrackerVolumeSlide(FChannelVolume, p, 64, true, false, false); break;
+    case Letter('N'): FChannelVolume = TrackerVolumeSlide(FChannelVolume, p, 64, true, TVolumeSlideReading::OneNibbleOnly, false); break;
     case Letter('P'): // the high nibble pans left, the low one right; F makes the other fine
         if (x == 15 && y != 0)
             TrackerSetPanning(FPanning + 4 * y);
@@ -47,7 +47,7 @@ void TMivoXMChannel::ItEffectFirstTick(std::int32_t L, std::int32_t p)
             TrackerSetPanning(FPanning - 4 * x);
         break;
     case Letter('W'):
-        m.FGlobalVolume = TrackerVolumeSlide(m.FGlobalVolume, p, m.FRules.GlobalVolumeMax, true, false, false);
+        m.FGlobalVolume = TrackerVolumeSlide(m.FGlobalVolume, p, m.FRules.GlobalVolumeMax, true, TVolumeSlideReading::OneNibbleOnly, false);
         break;
     case Letter('Y'): {
         std::int32_t& memory = FTracker.Memory[static_cast<std::size_t>(Letter('Y'))];
@@ -71,7 +71,7 @@ void TMivoXMChannel::ItEffectOtherTick(std::int32_t L, std::int32_t p)
     TMivoXMModule& m = *FModule;
     const std::int32_t x = Hi(p), y = Lo(p);
     switch (L) {
-    case Letter('N'): FChannelVolume = TrackerVolumeSlide(FChannelVolume, p, 64, false, false, false); break;
+    case Letter('N'): FChannelVolume = TrackerVolumeSlide(FChannelVolume, p, 64, false, TVolumeSlideReading::OneNibbleOnly, false); break;
     case Letter('P'):
         if (y == 0 && x != 0)
             TrackerSetPanning(FPanning - 4 * x);
@@ -79,7 +79,7 @@ void TMivoXMChannel::ItEffectOtherTick(std::int32_t L, std::int32_t p)
             TrackerSetPanning(FPanning + 4 * y);
         break;
     case Letter('W'):
-        m.FGlobalVolume = TrackerVolumeSlide(m.FGlobalVolume, p, m.FRules.GlobalVolumeMax, false, false, false);
+        m.FGlobalVolume = TrackerVolumeSlide(m.FGlobalVolume, p, m.FRules.GlobalVolumeMax, false, TVolumeSlideReading::OneNibbleOnly, false);
         break;
     case Letter('Y'): TrackerPanbrello(); break;
     default: break;

@@ -16,6 +16,7 @@
 // never replaced.
 #pragma once
 
+#include "xm/module/MivoXMRules.h"
 #include "xm/module/MivoXMTypes.h"
 #include "xm/playback/MivoXMVoice.h"
 #include "xm/playback/TrackerState.h"
@@ -94,7 +95,6 @@ public:
     bool FFinetuneSet = false;
     std::int32_t FSetFinetune = 0;
     std::int32_t FLoopRow = 0, FLoopCount = 0;
-    bool FLoopActive = false;
 
     std::int32_t FNoteNumber = 0;
 
@@ -145,7 +145,14 @@ private:
     void TonePortamentoStep();
     void SlidePeriod(std::int64_t Delta);
     void RetriggerVolumeChange();
+    // Shared by both effect dispatchers (RowEvents.cpp): a pattern loop command (y 0 its start,
+    // else its end and count); the tick a note cut or a delayed note acts on (-1 never); whether
+    // a note delay of y delays the note at all; the note cut as the rules have it.
     void PatternLoop(std::int32_t y);
+    std::int32_t CutTick(std::int32_t y) const;
+    std::int32_t DelayTick(std::int32_t y) const;
+    bool IsNoteDelay(std::int32_t y) const;
+    void CutNote();
     void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);
     bool IsPortamentoCell() const;
 
@@ -154,15 +161,14 @@ private:
     void TrackerOtherTick();
     void TrackerTrigger();
     void TrackerStart(const TMivoXMSample& Sample, std::int32_t Note);
-    void TrackerCut();
     void TrackerRecall();
     void TrackerEffectFirstTick(bool Repetition);
     void TrackerEffectOtherTick();
     void TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
     void TrackerVolumeColumnFirstTick(bool Repetition);
     void TrackerVolumeColumnOtherTick();
-    std::int32_t TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick, bool St3Reading,
-                                    bool Fifteen) const;
+    std::int32_t TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick,
+                                    TVolumeSlideReading Reading, bool Fifteen) const;
     void TrackerVibrato(bool FirstTick, std::int32_t Depth);
     void TrackerRetrigger();
     void TrackerPortamento();

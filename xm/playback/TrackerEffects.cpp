@@ -9,6 +9,7 @@
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/Slides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,34 +44,6 @@ std::int32_t MemorySlot(const TMivoXMRules& r, std::int32_t L)
     }
 }
 
-// The change a volume slide's parameter makes on this tick.
-std::int32_t VolumeSlideStep(std::int32_t p, bool FirstTick, bool St3, bool FastSlides, bool Fifteen)
-{
-    const std::int32_t x = Hi(p), y = Lo(p);
-    if (St3) {
-        if (y == 15 && x != 0)
-            return FirstTick ? x : 0;   // fine up, DFF included
-        if (x == 15 && y != 0)
-            return FirstTick ? -y : 0;  // fine down
-        if (p == 0x0F)
-            return -15;                 // every tick, the first included
-        if (p == 0xF0)
-            return 15;
-        if (FirstTick && !FastSlides)
-            return 0;
-        return y != 0 ? -y : x;         // the low nibble wins
-    }
-    if (y == 0 && x != 0)
-        return FirstTick ? (x == 15 && Fifteen ? 15 : 0) : x;
-    if (x == 0 && y != 0)
-        return FirstTick ? (y == 15 && Fifteen ? -15 : 0) : -y;
-    if (y == 15)
-        return FirstTick ? x : 0;
-    if (x == 15)
-        return FirstTick ? -y : 0;
-    return 0; // D23 and the like
-}
-
 } // namespace
 
 // The row's parameter: the cell's own, or for 00 the memory its effect reads.
@@ -93,7 +66,7 @@ void TMivoXMChannel::TrackerRecall()
 
 bool TMivoXMChannel::TrackerDelayedRow() const
 {
-    return FEffect == Letter('S') && Hi(FTracker.Parameter) == 0xD;
+    return FEffect == Letter('S') && Hi(FTracker.Parameter) == 0xD && IsNoteDelay(Lo(FTracker.Parameter));
 }
 
 void TMivoXMChannel::TrackerFirstTick(bool Repetition)
@@ -120,16 +93,11 @@ void TMivoXMChannel::TrackerFirstTick(bool Repetition)
 
 void TMivoXMChannel::TrackerOtherTick()
 {
-    const TMivoXMModule& m = *FModule;
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     std::int32_t delay = -1; // the tick a delayed note plays on, -1 for none
     if (TrackerDelayedRow()) {
-        delay = Lo(FTracker.Parameter);
-        if (delay == 0)
-            delay = m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1; // ST3's SD0 drops the note
-        if (delay >= std::int32_t{m.FSpeed} + m.FFineDelay)
-            delay = -1;
+        delay = DelayTick(Lo(FTracker.Parameter));
         if (delay >= 0 && FTick == delay) {
             TrackerTrigger();
             TrackerVolumeColumnFirstTick(false);
@@ -148,7 +116,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
     const TMivoXMRules& r = m.FRules;
     const std::int32_t p = FTracker.Parameter;
     const std::int32_t x = Hi(p), y = Lo(p);
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
+    const TVolumeSlideReading slides = r.VolumeSlides;
     switch (FEffect) {
     case Letter('A'):
         if (p != 0)
@@ -162,7 +130,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         if (!Repetition)
             m.RequestJump(-1, r.BreakRowDecimal ? x * 10 + y : p, false);
         break;
-    case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true); break;
+    case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, true, slides, true); break;
     case Letter('E'): // down: the period grows
         if (p >= 0xF0)
             SlidePeriod(4 * y);
@@ -190,11 +158,11 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
     case Letter('I'): Tremor(Hi(p), Lo(p), FTracker.TremorPosition); break;
     case Letter('K'):
         TrackerVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
+        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, slides, true);
         break;
     case Letter('L'): // the portamento goes on at the speed G's memory holds now
         FPortamentoSpeed = FTracker.Memory[static_cast<std::size_t>(MemorySlot(r, Letter('G')))];
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
+        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, slides, true);
         break;
     case Letter('R'):
         if (r.Memory == TEffectMemory::Shared || x != 0)
@@ -233,10 +201,10 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
     const std::int32_t p = FTracker.Parameter;
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
+    const TVolumeSlideReading slides = r.VolumeSlides;
     const std::int32_t vibratoDepth = r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth;
     switch (FEffect) {
-    case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true); break;
+    case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, false, slides, true); break;
     case Letter('E'):
         if (p < 0xE0)
             SlidePeriod(4 * std::int64_t{p});
@@ -252,19 +220,18 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     case Letter('J'): Arpeggio(Hi(p), Lo(p)); break;
     case Letter('K'):
         TrackerVibrato(false, vibratoDepth);
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
+        FVolume = TrackerVolumeSlide(FVolume, p, 64, false, slides, true);
         break;
     case Letter('L'):
         TrackerPortamento();
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
+        FVolume = TrackerVolumeSlide(FVolume, p, 64, false, slides, true);
         break;
     case Letter('R'): Tremolo(false, FTracker.TremoloPosition, FTracker.TremoloWaveform); break;
     case Letter('S'): {
         const std::int32_t x = Hi(p), y = Lo(p);
         if (x == 0xC) { // note cut on tick y of the repetition
-            const std::int32_t at = y != 0 ? y : m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1;
-            if (FTick == at)
-                TrackerCut();
+            if (FTick == CutTick(y))
+                CutNote();
         }
         break;
     }
@@ -297,16 +264,7 @@ void TMivoXMChannel::TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bo
     case 0xB:
         if (Repetition)
             break;
-        if (y == 0) {
-            FLoopRow = m.FRow;
-        } else if (FLoopCount == 0) {
-            FLoopCount = y;
-            m.RequestJump(m.FOrder, FLoopRow, true);
-        } else if (--FLoopCount > 0) {
-            m.RequestJump(m.FOrder, FLoopRow, true);
-        } else {
-            FLoopRow = m.FRow + 1; // a finished loop is not entered again from a later SBx
-        }
+        PatternLoop(y);
         break;
     case 0xE:
         // The first SEx of the row (in channel order) sets its repetitions; SE0 too.
@@ -322,13 +280,12 @@ void TMivoXMChannel::TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bo
     }
 }
 
-// A volume slide (D, K, L; IT's N and W through ItEffects): Value after this tick's step,
-// within 0..Top. Fifteen: D0F and DF0 also act on the first tick (the note volume's slides).
+// A volume slide (D, K, L; N and W of the extra letters): Value after this tick's step, within
+// 0..Top. Fifteen: D0F and DF0 also act on the first tick (the note volume's slides).
 std::int32_t TMivoXMChannel::TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick,
-                                                bool St3Reading, bool Fifteen) const
+                                                TVolumeSlideReading Reading, bool Fifteen) const
 {
-    const TMivoXMRules& r = FModule->FRules;
-    const std::int32_t step = VolumeSlideStep(Parameter, FirstTick, St3Reading, r.VolumeSlidesOnFirstTick, Fifteen);
+    const std::int32_t step = VolumeSlideStep(Reading, FModule->FRules.VolumeSlidesOnFirstTick, Parameter, FirstTick, Fifteen);
     return step != 0 ? std::clamp(Value + step, 0, Top) : Value;
 }
 
@@ -387,16 +344,6 @@ void TMivoXMChannel::TrackerSetPanning(std::int32_t Panning)
     FPanningDelta = 0;
     FPanOffset = 0; // a panning on the note's row overrides its pitch-pan and random panning
     FSurround = false;
-}
-
-// A note cut: IT stops the voice and keeps its volume (a later note plays at it); ST3 also
-// sets the volume to 0, so that a bare note after it stays silent.
-void TMivoXMChannel::TrackerCut()
-{
-    NoteCut(); // the voice stops; click removal takes its last level down
-    FTracker.Cut = true;
-    if (!FModule->FRules.NoteCutKeepsVolume)
-        FVolume = 0;
 }
 
 } // namespace mivoxm

@@ -55,7 +55,7 @@ void TMivoXMChannel::TrackerTrigger()
     bool play = hasNote;
     if (number != 0 && !named && hasNote && r.InvalidInstrument != TInvalidInstrument::PlaysSound) {
         if (r.InvalidInstrument == TInvalidInstrument::Cuts)
-            TrackerCut();
+            CutNote();
         play = false;
     }
     const TMivoXMInstrument* previous = FInstrument;
@@ -108,7 +108,7 @@ void TMivoXMChannel::TrackerTrigger()
     }
 
     if (note == kNoteCut)
-        TrackerCut();
+        CutNote();
     else if (note == kNoteOff)
         KeyOff();
     else if (note > 120 && note < kNoteCut)
