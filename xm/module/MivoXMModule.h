@@ -140,8 +140,8 @@ public:
     std::int32_t PeriodToFrequency(std::int32_t Period, std::int32_t Delta) const;
     // S3M and IT (TMivoXMRules::Pitch): the period of the format's note 0..119 (C-5 = 60 in IT,
     // C-4 = 48 in S3M) for a sample of middle-C rate Rate, and the frequency of a period.
-    std::int32_t TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const;
-    std::int32_t TrackerFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const;
+    std::int32_t RateNotePeriod(std::int32_t Note, std::int32_t Rate) const;
+    std::int32_t RateFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const;
     std::int32_t CutoffToFrequency(std::int32_t Cutoff, std::int32_t Modifier) const;
     // A jump when the row ends (B, D, E6): to an order position and a row, each -1 where the
     // effect names none; an earlier jump on the row, or else the next position and row 0,

@@ -55,7 +55,7 @@ void TMivoXMChannel::CutNote()
         return;
     }
     NoteCut(); // the voice stops; click removal takes its last level down
-    FTracker.Cut = true;
+    FLettered.Cut = true;
     if (cut == TNoteCut::StopsVoice)
         FVolume = 0;
 }

@@ -1,6 +1,6 @@
 // The sequencer: ticks, rows, the order list, wraps and jumps.
 #include "xm/module/MivoXMModule.h"
-#include "xm/playback/FormatGate.h"
+#include "xm/playback/DisabledChannels.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ void TMivoXMModule::Tick()
             TMivoXMChannel& channel = *FChannels[static_cast<std::size_t>(c)];
             channel.FTick = static_cast<std::int32_t>(tick);
             if (letters && tick == 0)
-                channel.TrackerFirstTick(true);
+                channel.LetteredFirstTick(true);
             else
                 channel.OtherTick();
         }

@@ -1,9 +1,12 @@
-// The volume column and the effect column, on the row's first tick and on later ticks.
+// The dispatcher of numbered cells (TCellEffects::Numbers: MOD and XM): the volume column and
+// the effect column on the row's first tick and on later ticks, decoded here and played by the
+// blocks every format shares (Modulation.cpp, Slides.cpp, RowEvents.cpp). FirstTick and
+// OtherTick are every channel's entry; lettered cells go on to LetteredEffects.cpp.
 #include "xm/module/MivoXMModule.h"
 #include "xm/module/ModReader.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 #include "xm/playback/Slides.h"
 
 #include <algorithm>
@@ -29,7 +32,7 @@ void Slide(TSharedInt32& Value, std::int64_t Delta) { Value = SaturateSlide(Valu
 } // namespace
 
 // A note delayed by EDy (y not 0): its note, instrument and volume column act on tick y.
-bool TMivoXMChannel::IsDelayedRow() const
+bool TMivoXMChannel::IsNumberedDelayedRow() const
 {
     return FEffect == fx::Extended && Hi(FParameter) == fx::ENoteDelay && IsNoteDelay(Lo(FParameter));
 }
@@ -37,36 +40,36 @@ bool TMivoXMChannel::IsDelayedRow() const
 void TMivoXMChannel::FirstTick()
 {
     if (FModule->FRules.Effects == TCellEffects::Letters) {
-        TrackerFirstTick(false);
+        LetteredFirstTick(false);
         return;
     }
-    const bool delayed = IsDelayedRow();
+    const bool delayed = IsNumberedDelayedRow();
     if (!delayed)
-        Trigger();
+        NumberedTrigger();
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     if (!delayed)
-        VolumeColumnFirstTick();
-    EffectFirstTick();
+        NumberedVolumeColumnFirstTick();
+    NumberedEffectFirstTick();
 }
 
 void TMivoXMChannel::OtherTick()
 {
     if (FModule->FRules.Effects == TCellEffects::Letters) {
-        TrackerOtherTick();
+        LetteredOtherTick();
         return;
     }
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     // A delayed row's volume column waits for its note, and never acts when the note never comes.
-    const bool delayed = IsDelayedRow();
+    const bool delayed = IsNumberedDelayedRow();
     const std::int32_t delay = delayed ? DelayTick(Lo(FParameter)) : -1;
     if (!delayed || (delay >= 0 && FTick > delay))
-        VolumeColumnOtherTick();
-    EffectOtherTick();
+        NumberedVolumeColumnOtherTick();
+    NumberedEffectOtherTick();
 }
 
-void TMivoXMChannel::VolumeColumnFirstTick()
+void TMivoXMChannel::NumberedVolumeColumnFirstTick()
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
@@ -86,7 +89,7 @@ void TMivoXMChannel::VolumeColumnFirstTick()
         FPortamentoSpeed = y * 16; // Fx slides as effect 3 with x0; F0 keeps the speed
 }
 
-void TMivoXMChannel::VolumeColumnOtherTick()
+void TMivoXMChannel::NumberedVolumeColumnOtherTick()
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
@@ -104,7 +107,7 @@ void TMivoXMChannel::VolumeColumnOtherTick()
         TonePortamentoStep();
 }
 
-void TMivoXMChannel::EffectFirstTick()
+void TMivoXMChannel::NumberedEffectFirstTick()
 {
     TMivoXMModule& m = *FModule;
     const std::int32_t p = FParameter;
@@ -147,7 +150,7 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::PositionJump: m.RequestJump(p, -1, false); break;
     case fx::SetVolume: FVolume = p; break;
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
-    case fx::Extended: ExtendedFirstTick(x, y); break;
+    case fx::Extended: NumberedExtendedFirstTick(x, y); break;
     case fx::SpeedTempo:
         if (p <= 32)
             m.FSpeed = static_cast<std::uint8_t>(p);
@@ -212,7 +215,7 @@ void TMivoXMChannel::EffectFirstTick()
     }
 }
 
-void TMivoXMChannel::EffectOtherTick()
+void TMivoXMChannel::NumberedEffectOtherTick()
 {
     TMivoXMModule& m = *FModule;
     const std::int32_t p = FParameter;
@@ -237,7 +240,7 @@ void TMivoXMChannel::EffectOtherTick()
         break;
     case fx::Tremolo: Tremolo(false, FTremoloPosition, FTremoloWaveform); break;
     case fx::VolumeSlide: Slide(FVolume, SlideStep(FVolumeSlide)); break;
-    case fx::Extended: ExtendedOtherTick(Hi(p), Lo(p)); break;
+    case fx::Extended: NumberedExtendedOtherTick(Hi(p), Lo(p)); break;
     case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, SlideStep(FGlobalVolumeSlide)); break;
     case fx::PanningSlide: Slide(FPanning, SlideStep(FPanningSlide)); break;
     case fx::MultiRetrigger:
@@ -253,7 +256,7 @@ void TMivoXMChannel::EffectOtherTick()
     }
 }
 
-void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
+void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
 {
     TMivoXMModule& m = *FModule;
     switch (x) {
@@ -304,7 +307,7 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     }
 }
 
-void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
+void TMivoXMChannel::NumberedExtendedOtherTick(std::int32_t x, std::int32_t y)
 {
     switch (x) {
     case fx::ERetrigger:
@@ -317,8 +320,8 @@ void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
         break;
     case fx::ENoteDelay:
         if (FTick == DelayTick(y)) {
-            Trigger();
-            VolumeColumnFirstTick(); // over the defaults the trigger set
+            NumberedTrigger();
+            NumberedVolumeColumnFirstTick(); // over the defaults the trigger set
         }
         break;
     default: break;
