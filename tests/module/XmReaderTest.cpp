@@ -52,7 +52,7 @@ TEST(XmReader, HeaderFields)
     EXPECT_EQ(m->FSongLength, 3);
     EXPECT_EQ(m->FRestartPosition, 2);
     EXPECT_EQ(m->FChannelCount, 2);
-    EXPECT_EQ(m->FChannels[1]->FDefaultPanning, 128);
+    EXPECT_EQ(m->FChannelSettings[1].Panning, 128);
 }
 
 TEST(XmReader, BothLayoutsGiveTheSameModule)
@@ -200,30 +200,29 @@ TEST(XmReader, ExtensionChunks)
     b.AddPattern(2);
     b.AddChunk("text", {'A', 13, 'B'});
     b.AddChunk("MIDI", Bytes(4895, 'x'));
-    b.AddChunk("CNAM", Bytes(100, 'c'));
-    Bytes pnam(64, 0);
-    std::memcpy(pnam.data(), " intro ", 7);
-    std::memcpy(pnam.data() + 32, "verse", 5);
-    b.AddChunk("PNAM", pnam);
+    b.AddChunk("CNAM", Bytes(100, 'c')); // more names than channels: none is taken
+    // Plugin settings and their data are not played: skipped, and the chunks after them read.
     b.AddChunk("CHFX", {1, 0, 0, 0, 2, 0, 0, 0});
     b.AddChunk("FX07", {9, 8, 7});
     b.AddChunk("EQFX", {5});
     b.AddChunk("MODU", {6, 6});
+    Bytes pnam(64, 0);
+    std::memcpy(pnam.data(), " intro ", 7);
+    std::memcpy(pnam.data() + 32, "verse", 5);
+    b.AddChunk("PNAM", pnam);
+    Bytes cnam(40, 0);
+    std::memcpy(cnam.data() + 20, "bass", 4);
+    b.AddChunk("CNAM", cnam);
     bool ok = false;
     auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FMessage, std::string("A\r\nB"));
     EXPECT_FALSE(m->FMidiConfigLoaded);
     EXPECT_EQ(m->Macro(0), "FF");
-    EXPECT_EQ(m->FChannels[0]->FName, "");
     EXPECT_EQ(m->FPatterns[0]->FName, "intro");
     EXPECT_EQ(m->FPatterns[1]->FName, "verse");
-    EXPECT_EQ(m->FChannels[0]->FPlugin, 1);
-    EXPECT_EQ(m->FChannels[1]->FPlugin, 2);
-    EXPECT_EQ(m->FFxBlocks[7].GetSize(), 3);
-    EXPECT_EQ(m->FFxBlocks[7].GetPosition(), 0);
-    EXPECT_EQ(m->FEqfxBlock.GetSize(), 1);
-    EXPECT_EQ(m->FModuBlock.GetSize(), 2);
+    EXPECT_EQ(m->FChannelSettings[0].Name, "");
+    EXPECT_EQ(m->FChannelSettings[1].Name, "bass");
 }
 
 TEST(XmReader, MidiChunkReplacesMacros)
@@ -247,7 +246,6 @@ TEST(XmReader, WrappingChunkLengthEndsTheScan)
     bool ok = false;
     auto m = LoadModule(b.Build(), &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(m->FEqfxBlock.GetSize(), 9);
 }
 
 TEST(XmReader, NoInstrumentsInTheEarlyLayout)

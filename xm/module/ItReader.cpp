@@ -135,7 +135,6 @@ void TItReader::ReadChannels(const std::uint8_t* h)
         s.Surround = pan == 100;
         s.Panning = s.Surround ? 128 : std::min(std::min(pan, 64) * 4, 255);
         s.Volume = std::min<std::int32_t>(h[0x80 + c], 64);
-        M.FChannels[static_cast<std::size_t>(c)]->FDefaultPanning = M.FStereo ? s.Panning : 128;
     }
 }
 

@@ -136,7 +136,7 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
     for (std::int32_t g = 0; g < channels / 4; ++g) {
         constexpr std::array<std::int32_t, 4> pans{0, 255, 255, 0};
         for (std::int32_t c = 0; c < 4; ++c)
-            Module.FChannels[static_cast<std::size_t>(4 * g + c)]->FDefaultPanning = pans[static_cast<std::size_t>(c)];
+            Module.FChannelSettings[static_cast<std::size_t>(4 * g + c)].Panning = pans[static_cast<std::size_t>(c)];
     }
 
     // The pattern data, row after row; a pattern stored in two halves holds all rows of

@@ -129,7 +129,6 @@ void TS3mReader::ReadChannels(const std::uint8_t* h, std::int64_t TablesEnd)
         if (panTable && (C.Data[TablesEnd + c] & 0x20))
             pan = C.Data[TablesEnd + c] & 15;
         s.Panning = M.FStereo ? pan * 17 : 128;
-        M.FChannels[static_cast<std::size_t>(c)]->FDefaultPanning = s.Panning;
     }
 }
 

@@ -76,9 +76,6 @@ bool TXmReader::Read(std::span<const std::uint8_t, 336> Header)
         return Fail();
 
     C.Position = 60 + std::int64_t{headerSize};
-    for (std::int32_t c = 0; c < M.FChannelCount; ++c)
-        M.FChannels[static_cast<std::size_t>(c)]->FDefaultPanning = 128;
-
     if (FVersion <= 0x0103) {
         if (!ReadInstruments() || !ReadPatterns())
             return false;
@@ -339,11 +336,6 @@ void TXmReader::ReadExtensions()
             }
             return true;
         };
-        auto copyBlock = [&](TMivoXMStream& block) {
-            block.Clear();
-            C.CopyToStream(block, length);
-            block.SetPosition(0);
-        };
         if (is("text")) {
             M.FMessage.clear();
             for (std::int64_t k = 0; k < length; ++k) {
@@ -368,22 +360,12 @@ void TXmReader::ReadExtensions()
         } else if (is("CNAM")) {
             if (length >= 20 && length <= std::int64_t{M.FChannelCount} * 20 &&
                 !readNames(20, length, [&](std::int64_t k, std::string name) {
-                    M.FChannels[static_cast<std::size_t>(k)]->FName = std::move(name);
+                    M.FChannelSettings[static_cast<std::size_t>(k)].Name = std::move(name);
                 }))
                 return;
-        } else if (is("CHFX")) {
-            for (std::int32_t k = 0; k < M.FChannelCount && 4 * std::int64_t{k} < length; ++k) {
-                std::uint8_t v[4];
-                if (C.ReadBytes(v, 4) < 4)
-                    return;
-                M.FChannels[static_cast<std::size_t>(k)]->FPlugin = static_cast<std::int32_t>(DWord(v));
-            }
-        } else if (is("EQFX")) {
-            copyBlock(M.FEqfxBlock);
-        } else if (is("MODU")) {
-            copyBlock(M.FModuBlock);
-        } else if (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' && id[3] <= '9') {
-            copyBlock(M.FFxBlocks[static_cast<std::size_t>((id[2] - '0') * 10 + (id[3] - '0'))]);
+        } else if (is("CHFX") || is("EQFX") || is("MODU") ||
+                   (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' && id[3] <= '9')) {
+            // Plugin settings and their data: nothing here plays them; the chunks after go on.
         } else {
             return;
         }
