@@ -120,6 +120,9 @@ public:
 
     bool LoadFromMemory(const void* Data, std::int32_t Size);
     bool LoadFromMemory(std::span<const std::uint8_t> Data);
+    // After a load that answered false: why, when a reader knew the format but not a part of
+    // it ("an S3M sample packed in a way this engine does not read"); nullptr otherwise.
+    const char* FRefusal = nullptr;
     // Loads the resource Name of type ResType from Instance, any table of a program's
     // embedded files whose Find(Name, ResType) answers an optional span of its bytes; false
     // (the module untouched) when it has none.
