@@ -129,5 +129,6 @@
   $('again').addEventListener('click', start);
   $('stop').addEventListener('click', () => m._zorvik_stop());
   $('fullscreen').addEventListener('click', fullscreen);
+  page.audioClock = () => (out.ctx ? out.ctx.state : 'not open');
   page.state = 'cover';
 })();

@@ -80,7 +80,7 @@ async function launch({ width = 1024, height = 768 } = {}) {
     return v;
   };
   const on = (method, fn) => listeners.set(method, [...(listeners.get(method) || []), fn]);
-  return { send, evaluate, until, errors, close, on, pid: chromium.pid };
+  return { send, evaluate, until, errors, close, on, pid: chromium.pid, targetId: target.id };
 }
 
 module.exports = { launch, sleep };
