@@ -6,7 +6,7 @@
 //   ?seed=N            the city of `zorvik --seed N`
 //   ?seed=N&t=SECONDS  that moment alone, the frame `zorvik --capture F.ppm --seconds S` draws
 //                      (at most STILL_LONGEST seconds in: the page steps the show's clock there
-//                      as the native capture does, about 20 ms a second of show)
+//                      as the native capture does, every 0.01 s step of it)
 // While the page is hidden the music stands still with the picture (browsers stop drawing a
 // hidden page); both go on together when it is shown again.
 'use strict';

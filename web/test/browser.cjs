@@ -172,7 +172,12 @@ async function main() {
     for (let k = 0; k < 50 && !chooser; k++) await sleep(100);
     check(firstStop === 'open-file' && opener.tag === 'BUTTON' && !!chooser && chooser.mode === 'selectMultiple',
       `Tab goes first to the opener, a button (“${opener.name}”, described as “${opener.described}”); Enter opens the chooser (${chooser && chooser.mode})`);
+    const chosenAt = Date.now();
     if (chooser) await send('DOM.setFileInputFiles', { backendNodeId: chooser.backendNodeId, files: [amiga] });
+    // The first sound: the first block the audio side played, as heard (the audio side is
+    // made on this first gesture: the context, the worklet's module, the engine in it).
+    await until("mivoxmPage.heard && mivoxmPage.heard.time > 0", 20000);
+    figure(`first sound ${((Date.now() - chosenAt) / 1000).toFixed(2)} s after the file was chosen (the audio side opened meanwhile)`);
     await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.5", 20000);
     let s = await snapshot();
     check(s.state === 'playing' && /^Playing “mod\.monday”/.test(s.status) && /^running/.test(s.clock),
@@ -306,14 +311,15 @@ async function main() {
     check(s.state === 'playing' && s.heard.time < 3, `Space on the progress bar plays the song again from the start (${s.time})`);
     await evaluate('document.activeElement.blur()');
 
-    // Volume and stereo act on the sound leaving the player: the change is heard from the
-    // audio block after the key press (the delay in audio frames from the input to the
-    // frame the audio side applied it at), and the output is silent, or alike on both sides.
+    // Volume and stereo act on the sound leaving the player: the delay from the key to the
+    // sound, in frames of the audio clock, from the frame being heard at the input event (the
+    // context's output timestamp) to the frame the audio side applied the change at; then the
+    // output is silent, or alike on both sides.
     await tap();
     await sleep(300);
     const delay = async (id, keyName) => {
       await evaluate(`(() => { const e = document.getElementById('${id}'); e.focus();
-        e.addEventListener('input', () => { window.inputAt = Math.round(mivoxmPage.player().context.currentTime * ${RATE}); window.inputWall = performance.now(); }, { once: true }); })()`);
+        e.addEventListener('input', () => { window.inputAt = mivoxmPage.player().heardFrame(); }, { once: true }); })()`);
       await evaluate('window.inputAt = null; mivoxmPage.player().applied = null');
       await key(keyName);
       await until('window.inputAt !== null && mivoxmPage.player().applied', 5000);
@@ -323,18 +329,19 @@ async function main() {
     const volumeDelay = await delay('volume', 'Home');
     await sleep(200);
     const quietPeak = await evaluate('window.peak()');
-    check(volumeDelay.name === 'gain' && volumeDelay.frames >= 0 && volumeDelay.frames <= 2 * 128 && loudPeak > 0.05 && quietPeak === 0,
-      `volume to 0 % by the keyboard: silent from ${volumeDelay.frames} frames after the key (${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms; ` +
-      `peak ${loudPeak.toFixed(3)}, then ${quietPeak})`);
-    figure(`control delay: volume heard ${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms after the key in audio-clock time, plus the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms`);
+    // (The page used to render 0.35 s ahead: 410 ms. Now the output's latency and a block or two.)
+    check(volumeDelay.name === 'gain' && volumeDelay.frames >= 0 && volumeDelay.frames <= 0.1 * RATE && loudPeak > 0.05 && quietPeak === 0,
+      `volume to 0 % by the keyboard: heard ${volumeDelay.frames} frames after the key (${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms, ` +
+      `the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms of it); peak ${loudPeak.toFixed(3)}, then ${quietPeak}`);
+    figure(`control delay: volume heard ${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms after the key (audio clock), of which the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms`);
     await evaluate("(() => { const e = document.getElementById('volume'); e.value = '100'; e.dispatchEvent(new Event('input', { bubbles: true })); })()");
     await sleep(300);
     const apartBefore = await evaluate('window.apart()');
     const stereoDelay = await delay('separation', 'Home');
     await sleep(200);
     const apartAfter = await evaluate('window.apart()');
-    check(stereoDelay.name === 'separation' && stereoDelay.frames <= 2 * 128 && apartBefore > 100 && apartAfter === 0,
-      `stereo to 0 % by the keyboard: both sides alike from ${stereoDelay.frames} frames after the key (${apartBefore} of 2048 values differed, then ${apartAfter})`);
+    check(stereoDelay.name === 'separation' && stereoDelay.frames >= 0 && stereoDelay.frames <= 0.1 * RATE && apartBefore > 100 && apartAfter === 0,
+      `stereo to 0 % by the keyboard: both sides alike, heard ${(stereoDelay.frames / RATE * 1000).toFixed(1)} ms after the key (${apartBefore} of 2048 values differed, then ${apartAfter})`);
     await evaluate("(() => { const e = document.getElementById('separation'); e.value = '100'; e.dispatchEvent(new Event('input', { bubbles: true })); e.blur(); })()");
     await sleep(200);
 
@@ -345,7 +352,7 @@ async function main() {
     s = await snapshot();
     check(ended === true && /has ended/.test(s.status) && s.time === '2:56.6 / 2:56.6', `the song ends: ${s.status} (${s.time})`);
     await click('play');
-    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 0.5", 10000);
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 0.5 && mivoxmPage.heard.time < 5", 10000);
     s = await snapshot();
     check(s.state === 'playing' && s.heard.time > 0.5 && s.heard.time < 5, `Play after the end plays from the start (${s.time}; ${s.status})`);
     await click('loop');
