@@ -6,7 +6,8 @@
 // End; volume and stereo reach the sound leaving the player within one audio block (the
 // delay measured in audio frames); the song ends and plays again, and loops; a far seek in a
 // long song leaves the page's thread free (its longest task measured); a playlist of three
-// files plays on from one to the next, with next, previous and remove; links (?url=, #) open
+// files plays on from one to the next, with next, previous and remove, and a drop adds to it;
+// links (?url=, #) open
 // a module, and one that fails says why; a browser that holds the sound is named; settings
 // survive a reload; the pattern view says when it scrolls; a phone's layout; a title in the
 // trackers' code page; the time after a loop; no error on the console.
@@ -432,6 +433,19 @@ async function main() {
     s = await snapshot();
     check(s.list.length === count - 1 && !s.list.includes('one.mod') && s.list[s.current] === 'three.mod',
       `Remove takes “one” out and “three” stays the one playing (${s.list.join(', ')})`);
+
+    // A drop of two files, one of them no module: the module joins the playlist and plays;
+    // the other is named in the status line.
+    const four = path.join(scratch, 'four.mod'), notes = path.join(scratch, 'readme.txt');
+    fs.writeFileSync(four, shortMod('four'));
+    fs.writeFileSync(notes, 'not a song\n'.repeat(50));
+    const dropData = { items: [], files: [four, notes], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await send('Input.dispatchDragEvent', { type, x: 450, y: 300, data: dropData });
+    await until("document.getElementById('title').textContent === 'four'", 5000);
+    s = await snapshot();
+    check(s.list.length === count && s.list[s.current] === 'four.mod' && /“readme\.txt” cannot be played: not a MOD, XM, S3M or IT module/.test(s.status),
+      `a drop of four.mod and readme.txt: four joins the list and plays (${s.list.join(', ')}); “${s.status}”`);
 
     // The same file opened twice loads twice; a file that is no module leaves the song playing.
     const doc = await send('DOM.getDocument');
