@@ -3,12 +3,11 @@
 // file and ticks Loop; the example plays in real time with the pattern view on the row heard
 // (checked against the engine in node, asked where the song is at the time heard); the
 // progress bar seeks where it is clicked and dragged to; pause, Space, the arrows, Home and
-// End; volume and stereo reach the sound leaving the player within one audio block (the
-// delay measured in audio frames); the song ends and plays again, and loops; a far seek in a
-// long song leaves the page's thread free (its longest task measured); a playlist of three
-// files plays on from one to the next, with next, previous and remove, and a drop adds to it;
-// links (?url=, #) open
-// a module, and one that fails says why; a browser that holds the sound is named; settings
+// End; volume and stereo reach the sound leaving the player at once (the delay from the key to
+// the sound measured on the audio clock); the song ends and plays again, and loops; a far seek
+// in a long song leaves the page's thread free (its CPU time and longest wait measured); a
+// playlist of three files plays on from one to the next, with next, previous and remove, and a
+// drop adds to it; links (?url=, #) open a module, and one that fails says why; a browser that holds the sound is named; settings
 // survive a reload; the pattern view says when it scrolls; a phone's layout; a title in the
 // trackers' code page; the time after a loop; no error on the console.
 // Every wait polls with a generous limit: nothing here depends on the machine's speed.
