@@ -97,6 +97,9 @@ function audio() {
       ctx = new AudioContext({ latencyHint: 'interactive' });
     }
     ctx.addEventListener('statechange', () => status());
+    // The engine plays in an AudioWorklet, which browsers give only to secure pages (https, or
+    // this computer's own addresses).
+    if (!ctx.audioWorklet) throw new Error('this browser gives the page no AudioWorklet (it needs an https:// or localhost address)');
     player = await MivoXMPlayer.create(ctx, { wasm });
     player.connect();
     player.gain = settings.volume / 100;
@@ -194,7 +197,7 @@ function redraw() {
 }
 
 async function play() {
-  if (!song || page.state === 'playing') return;
+  if (!song || page.state === 'playing' || !player) return;
   sound();
   await audio();
   sound();
@@ -302,7 +305,15 @@ async function load(data, name) {
     return false;
   }
   sound();
-  await audio();
+  try {
+    await audio();
+  } catch (e) {
+    copy.close();
+    opening = null;
+    page.error = `Sound cannot start here: ${e.message || e}.`;
+    status();
+    return false;
+  }
   sound();
   try {
     await player.load(data, { play: true });

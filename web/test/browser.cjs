@@ -327,7 +327,9 @@ async function main() {
     };
     const loudPeak = await evaluate('window.peak()');
     const volumeDelay = await delay('volume', 'Home');
-    await sleep(200);
+    // (What the analysers hold is what was rendered last: polled, as the audio thread may be
+    // slow to come round on a busy machine.)
+    await until('window.peak() === 0', 3000);
     const quietPeak = await evaluate('window.peak()');
     // (The page used to render 0.35 s ahead: 410 ms. Now the output's latency and a block or two.)
     check(volumeDelay.name === 'gain' && volumeDelay.frames >= 0 && volumeDelay.frames <= 0.1 * RATE && loudPeak > 0.05 && quietPeak === 0,
@@ -338,7 +340,7 @@ async function main() {
     await sleep(300);
     const apartBefore = await evaluate('window.apart()');
     const stereoDelay = await delay('separation', 'Home');
-    await sleep(200);
+    await until('window.apart() === 0', 3000);
     const apartAfter = await evaluate('window.apart()');
     check(stereoDelay.name === 'separation' && stereoDelay.frames >= 0 && stereoDelay.frames <= 0.1 * RATE && apartBefore > 100 && apartAfter === 0,
       `stereo to 0 % by the keyboard: both sides alike, heard ${(stereoDelay.frames / RATE * 1000).toFixed(1)} ms after the key (${apartBefore} of 2048 values differed, then ${apartAfter})`);
@@ -585,6 +587,17 @@ async function main() {
     const failed = await until("document.getElementById('status').classList.contains('error') && document.getElementById('status').textContent", 10000);
     check(/no-such-song\.mod.*could not be fetched: the server answered 404/.test(failed || '') && (await evaluate('mivoxmPage.state')) === 'ready',
       `a link that fails says why (“${failed}”)`);
+
+    // A page without an AudioWorklet (browsers give none to insecure addresses): a click on
+    // the example says why there is no sound.
+    const noWorklet = await send('Page.addScriptToEvaluateOnNewDocument', {
+      source: "Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });" });
+    await start(url);
+    await click('example');
+    const why = await until("document.getElementById('status').classList.contains('error') && document.getElementById('status').textContent", 5000);
+    check(/^Sound cannot start here: this browser gives the page no AudioWorklet/.test(why || '') && (await evaluate('mivoxmPage.state')) === 'ready',
+      `without an AudioWorklet: “${why}”`);
+    await send('Page.removeScriptToEvaluateOnNewDocument', { identifier: noWorklet.result.identifier });
 
     const pageErrors = await evaluate('mivoxmPage.errors');
     check(consoleErrors.filter((e) => !/404/.test(e)).length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(consoleErrors.concat(pageErrors))}`);
