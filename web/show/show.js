@@ -21,7 +21,7 @@
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
   const seed = params.has('seed') ? Number(params.get('seed')) >>> 0 : null;
-  const STILL_LONGEST = 300;
+  const STILL_LONGEST = 180; // about one pass of the soundtrack (2:56.6)
   const stillText = params.get('t');
   const stillValue = stillText === null ? null : Number(stillText.trim() === '' ? NaN : stillText);
   const stillOk = stillValue === null || (Number.isFinite(stillValue) && stillValue >= 0 && stillValue <= STILL_LONGEST);

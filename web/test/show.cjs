@@ -55,7 +55,7 @@ async function main() {
       const t0 = Date.now();
       const state = await b.until("window.zorvikPage && ['still', 'failed'].includes(zorvikPage.state) && zorvikPage.state", 20000);
       const why = await b.evaluate("document.getElementById('failed').hidden ? '' : document.getElementById('why').textContent");
-      check(state === 'failed' && new RegExp(`“t=${t}” is not a moment of the show: give a number of seconds from 0 to 300`).test(why),
+      check(state === 'failed' && new RegExp(`“t=${t}” is not a moment of the show: give a number of seconds from 0 to 180`).test(why),
         `?t=${t} is refused in ${((Date.now() - t0) / 1000).toFixed(2)} s: “${why}”`);
     }
 
