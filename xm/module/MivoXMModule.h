@@ -180,6 +180,10 @@ public:
     // The pool of background voices (Voices.cpp), made with the module: the song's channels
     // and the pool together are at most FChannels' size.
     std::vector<TMivoXMVoice> FVoices;
+    // The channels playback has reached since the last Clear (the song's; more when a song
+    // had more channels before it changed): only they can differ from freshly made ones, so
+    // Clear and Reset need not touch the others.
+    std::int32_t FChannelsTouched = 0;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
