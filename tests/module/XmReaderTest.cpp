@@ -97,6 +97,34 @@ TEST(XmReader, PackedCells)
     EXPECT_EQ(m->FPatterns[0]->GetNote(1, 0).Instrument, 0); // 255 is stored as 0
 }
 
+TEST(XmReader, PatternHeaderLengthSaysWhereTheCellsStart)
+{
+    for (int version : {0x0104, 0x0102}) {
+        for (int length : {272, 0, 4}) { // a writer's own bytes after the fields; too short: the fields'
+            XmBuilder b = Simple(version);
+            b.Patterns[0].HeaderLength = length;
+            b.AddPattern(2);
+            b.Orders[1] = 1;
+            b.SongLength = 2;
+            b.Cell(0, 1, 1) = {49, 1, 0x30, 0xC, 0x20};
+            b.Cell(1, 1, 0) = {50, 1, 0, 0, 0};
+            bool ok = false;
+            auto m = LoadModule(b.Build(), &ok);
+            ASSERT_TRUE(ok) << version << " " << length;
+            EXPECT_EQ(m->FPatterns[0]->GetNote(1, 1), (TMivoXMPatternNote{49, 1, 0x30, 0xC, 0x20})) << length;
+            EXPECT_EQ(m->FPatterns[1]->FRows, 2) << length;
+            EXPECT_EQ(m->FPatterns[1]->GetNote(1, 0).Note, 50) << length;
+            EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, 6) << length;
+        }
+    }
+    // A length past the file's end: cut inside its patterns, refused.
+    XmBuilder b = Simple();
+    b.Patterns[0].HeaderLength = 1 << 20;
+    Bytes file = b.Build();
+    file.resize(336 + 4000);
+    EXPECT_FALSE(LoadModule(file, nullptr)->FLoaded);
+}
+
 TEST(XmReader, OversizedPatternKeepsRowsButSkipsData)
 {
     XmBuilder b = Simple();

@@ -21,7 +21,7 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
     auto module = std::make_unique<TMivoXMModule>(nullptr);
     module->Clear();
     if (!module->LoadFromMemory(*bytes)) {
-        Err << "mivoxm: " << Path << ": not a loadable MOD, XM, S3M or IT module\n";
+        Err << RefusalMessage(Path, *module);
         return 1;
     }
     const TMivoXMModule& m = *module;

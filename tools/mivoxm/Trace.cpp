@@ -18,7 +18,7 @@ int Trace(const std::string& Path, const TTraceOptions& Options, std::ostream& O
     TMivoXM engine(44100, 1024, true);
     TMivoXMModule& m = *engine.FModule;
     if (!m.LoadFromMemory(*bytes)) {
-        Err << "mivoxm: " << Path << ": not a loadable MOD, XM, S3M or IT module\n";
+        Err << RefusalMessage(Path, m);
         return 1;
     }
     engine.Rewind();

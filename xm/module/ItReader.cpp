@@ -3,7 +3,7 @@
 // block, the song message, sample headers and data (PCM in every stored form, IT 2.14 and
 // 2.15 compression), instruments in the old (IT 1.xx) and new forms, and packed patterns,
 // all reached through 32-bit file offsets.
-#include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/ItCompression.h"
 #include "xm/module/MivoXMLimits.h"
@@ -96,7 +96,8 @@ bool TItReader::Read()
     M.FInitialGlobalVolume = M.FGlobalVolume = M.FHeaderGlobalVolume;
     M.FMixingVolume = std::min<std::int32_t>(h[0x31], 128);
     M.FInitialSpeed = h[0x32] != 0 ? h[0x32] : 6;
-    M.FInitialTempo = h[0x33] >= 32 ? h[0x33] : 125;
+    // Impulse Tracker keeps a header tempo from 31 (0x1F) up; below, 125.
+    M.FInitialTempo = h[0x33] >= 31 ? h[0x33] : 125;
     M.FSpeed = M.FInitialSpeed;
     M.FTempo = M.FInitialTempo;
     M.FPanSeparation = std::min<std::int32_t>(h[0x34], 128);
@@ -405,6 +406,11 @@ void TItReader::ReadPattern(std::int32_t Index, std::int64_t At)
 }
 
 } // namespace
+
+bool HasItSignature(std::span<const std::uint8_t> File)
+{
+    return File.size() >= 0xC0 && std::memcmp(File.data(), "IMPM", 4) == 0;
+}
 
 bool ReadIt(TMivoXMModule& Module, TReadCursor& Cursor)
 {

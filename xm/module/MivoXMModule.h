@@ -48,7 +48,8 @@ static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 // The file format a module was read from, for listings; how the formats play differently is
 // told by the module's FRules (MivoXMRules.h). S3M and IT cells keep their format's own codes
 // (see MivoXMPattern.h).
-enum class TMivoXMFormat { None, Mod, Xm, S3m, It };
+// Numbered as the C interface numbers them (MIVOXM_FORMAT_...): a new format takes the next.
+enum class TMivoXMFormat { None = 0, Mod = 1, Xm = 2, S3m = 3, It = 4 };
 
 // How a channel starts, as the reader finds it in the file: MOD's channels alternate left and
 // right, S3M and IT headers set each channel's; XM channels start centred, at full volume,
@@ -119,6 +120,9 @@ public:
 
     bool LoadFromMemory(const void* Data, std::int32_t Size);
     bool LoadFromMemory(std::span<const std::uint8_t> Data);
+    // After a load that answered false: why, when a reader knew the format but not a part of
+    // it ("an S3M sample packed in a way this engine does not read"); nullptr otherwise.
+    const char* FRefusal = nullptr;
     // Loads the resource Name of type ResType from Instance, any table of a program's
     // embedded files whose Find(Name, ResType) answers an optional span of its bytes; false
     // (the module untouched) when it has none.

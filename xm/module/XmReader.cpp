@@ -2,7 +2,7 @@
 // sample headers, sample data, and the extension chunks after the last sample.
 // Layout 0x0104 and later: patterns, then each instrument followed by its sample data.
 // Layout 0x0103 and earlier: instruments, then patterns, then all sample data.
-#include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -96,8 +96,17 @@ bool TXmReader::ReadPatterns()
     const std::int32_t headSize = FVersion >= 0x0103 ? 9 : 8;
     for (std::int32_t p = 0; p < FPatternCount; ++p) {
         std::uint8_t head[9];
+        const std::int64_t headStart = C.Position;
         if (C.ReadBytes(head, headSize) < headSize)
             return Fail();
+        // The header's first field is its length: the packed data starts there (a writer may
+        // add bytes of its own). A length shorter than the fields is taken for the fields'.
+        const std::uint32_t headLength = DWord(head);
+        if (headLength > static_cast<std::uint32_t>(headSize)) {
+            if (headLength - static_cast<std::uint32_t>(headSize) > static_cast<std::uint64_t>(C.Remaining()))
+                return Fail();
+            C.Position = headStart + headLength;
+        }
         const std::int32_t rows = FVersion >= 0x0103 ? Word(head + 5) : head[5] + 1;
         const std::int32_t packed = Word(head + headSize - 2);
         // A file that ends inside its pattern data has lost part of its song, and nothing
@@ -366,9 +375,19 @@ void TXmReader::ReadExtensions()
 
 } // namespace
 
-bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor, std::span<const std::uint8_t, 336> Header)
+bool HasXmSignature(std::span<const std::uint8_t> File)
 {
-    return TXmReader(Module, Cursor).Read(Header);
+    const std::uint8_t* d = File.data();
+    return File.size() >= 336 && std::memcmp(d, "Extended Module: ", 17) == 0 && Word(d + 68) <= 255 &&
+           Word(d + 70) <= kMaxPatterns && Word(d + 72) <= 255;
+}
+
+bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor)
+{
+    std::array<std::uint8_t, 336> header;
+    if (Cursor.ReadBytes(header.data(), 336) < 336)
+        return false;
+    return TXmReader(Module, Cursor).Read(header);
 }
 
 } // namespace mivoxm

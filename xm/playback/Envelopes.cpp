@@ -4,8 +4,8 @@
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
+#include "xm/playback/Lfo.h"
 #include "xm/playback/MivoXMVoice.h"
-#include "xm/playback/TrackerWaves.h"
 #include "xm/playback/Waveforms.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ void TMivoXMVoice::ProcessEnvelopes()
 {
     const TMivoXMRules& rules = FModule->FRules;
     // Impulse Tracker's stepping: both ends of a loop heard, pauses (S77..S7C), an end.
-    const bool impulse = rules.Envelopes == TEnvelopeStyle::Impulse;
+    const bool impulse = rules.Envelopes == TEnvelopeStyle::SustainLoops;
     const bool fades = rules.NewNoteActions; // IT's instrument mode: fades without a key-off too
     auto step = [impulse](TMivoXMEnvelopeHandler& e) { return impulse ? e.StepImpulse() : e.Step(); };
     FVolumeEnvelopeValue = 64;
@@ -58,14 +58,14 @@ void TMivoXMVoice::AutoVibrato()
         return;
     const TMivoXMRules& rules = FModule->FRules;
     if (rules.SampleAutoVibrato) {
-        // The sample's: IT's waves (TrackerWaves.cpp), in pitch units; the sweep grows the
-        // depth by rate / 256 of a unit a tick up to the sample's depth.
+        // The sample's: the LFO waves of amplitude 64 (Lfo.cpp), in pitch units; the sweep
+        // grows the depth by rate / 256 of a unit a tick up to the sample's depth.
         if (!FSample || FSample->FVibratoDepth == 0)
             return;
         const TMivoXMSample& s = *FSample;
         FAutoVibratoSweep = std::min(FAutoVibratoSweep + s.FVibratoRate, s.FVibratoDepth << 8);
         const std::int32_t depth = FAutoVibratoSweep >> 8;
-        const std::int32_t units = TrackerWave(TLfoWaves::It, s.FVibratoType, FAutoVibratoPosition, FRandomState) * depth / 64;
+        const std::int32_t units = LfoWave(TLfoWaves::Peak64, s.FVibratoType, FAutoVibratoPosition, FRandomState) * depth / 64;
         FAutoVibratoPosition = (FAutoVibratoPosition + s.FVibratoSpeed) & 255;
         if (units != 0)
             FPeriodDelta = SaturateSlide(std::int64_t{FPeriodDelta} + PitchUnitsToPeriodDelta(units));

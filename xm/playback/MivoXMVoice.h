@@ -42,7 +42,7 @@ public:
     // Envelopes, fade-out and auto-vibrato, run by Update (Envelopes.cpp).
     void ProcessEnvelopes();
     void AutoVibrato();
-    // Impulse Tracker's filter (TFilterModel::ImpulseTracker, xm/playback/ItFilter.cpp): each
+    // Impulse Tracker's filter (TFilterModel::PerNoteFine, xm/playback/ItFilter.cpp): each
     // tick Update sets the coefficients from the cutoff, the filter envelope and the resonance.
     void UpdateFilter();
     // The final volume 0..4096 of IT's chain for note volume Volume (before the program's

@@ -83,7 +83,7 @@ void TMivoXMModule::Tick()
     ++FTick;
     // S3M and IT rows are played again from a first tick on each repetition (SEx), and S6x
     // makes each longer; their channels count ticks from the repetition's start.
-    const bool letters = FRules.Effects == TCellEffects::Letters;
+    const bool letters = FRules.RowRepetitionsReplayFirstTick;
     const std::int64_t repetition = std::max<std::int64_t>(std::int64_t{FSpeed} + (letters ? FFineDelay : 0), 1);
     if (repetition * (std::int64_t{FRowRepeat} + 1) > FTick) {
         const std::int64_t tick = letters ? FTick % repetition : FTick;
