@@ -144,6 +144,11 @@ public:
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
+    // Whether the next tick starts a new row (not a further tick or repetition of this one).
+    bool NextTickStartsRow() const;
+    // The order position and row being played at the frame where the next tick starts: the
+    // row that tick starts when it starts one, else the row playing now.
+    void UpcomingPosition(std::int32_t& Order, std::int32_t& Row) const;
     // The channels that play: the song's, and with new-note actions every other channel of
     // FChannels too, as the pool of background voices.
     std::int32_t VoiceCount() const;
@@ -199,6 +204,7 @@ public:
 
 private:
     bool FindPlayableRow();
+    bool LocatePlayableRow(std::int32_t& Order, std::int32_t& Row, bool& Wrapped, bool& WrappedToStart) const;
 };
 
 } // namespace mivoxm
