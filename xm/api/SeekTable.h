@@ -26,9 +26,11 @@ public:
         TSongEnd Played;
     };
     // Work is counted in voice-frames: one frame of one sounding voice, plus one for the frame
-    // itself. kWorkPerCopy of them render in about a millisecond with windowed-sinc
-    // interpolation on the machine the library is developed on (bench/SeekBench.cpp measures
-    // it): a seek renders at most that much, plus one step.
+    // itself. A seek renders at most kWorkPerCopy of them from its copy, plus one step: a third
+    // of a millisecond or so with windowed-sinc interpolation on the machine the library is
+    // developed on, so that a seek with the copy's restore stays well under a millisecond
+    // (bench/SeekBench.cpp measures it). Where the copies would pass kMaxBytes (songs of many
+    // voices, long), every other one is dropped and the spacing doubles.
     static constexpr std::int64_t kWorkPerCopy = 120000;
     static constexpr std::int32_t kStep = 256;                      // frames rendered between two looks at the work
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20; // the copies' memory at most
