@@ -128,7 +128,7 @@ typedef struct mivoxm_channel_state {
     int active;       /* 1 while a sample sounds */
 } mivoxm_channel_state;
 
-/* major * 10000 + minor * 100 + patch of the library in use: 10100 for 1.1.0. */
+/* major * 10000 + minor * 100 + patch of the library in use: 10200 for 1.2.0. */
 MIVOXM_API int mivoxm_version(void);
 MIVOXM_API const char* mivoxm_error_string(int code);
 
