@@ -346,6 +346,19 @@ MIVOXM_API int mivoxm_get_pattern_cell(const mivoxm_player* player, int pattern,
  * mivoxm_prepare_seeking (see there). Every call below costs at most a few microseconds and
  * allocates nothing, unless its text says otherwise. */
 
+/* Tempo and pitch factors, as ratios 0.25..4 (1, the default, plays the song as it is, byte
+ * for byte). The tempo factor plays the song that much faster without changing its pitch:
+ * every tick lasts 1 / factor as long (rounded down to a whole frame, as ticks are); the pitch
+ * factor transposes without changing the tempo: every voice's frequency times the factor
+ * (2 an octave up, 0.5 one down, 1.0594631 a semitone). Each takes effect from the next tick,
+ * and lasts across loads. They are part of the song's state: durations, seeks (a seek renders
+ * as a straight play with the factors set throughout), positions in seconds and subsongs' times
+ * follow the factors set now, so a change makes the next seek build its copies again (call
+ * mivoxm_prepare_seeking after it to make them ahead). MIVOXM_E_INVALID_ARGUMENT outside
+ * 0.25..4 (NaN included). */
+MIVOXM_API int mivoxm_set_tempo_factor(mivoxm_player* player, double factor);
+MIVOXM_API int mivoxm_set_pitch_factor(mivoxm_player* player, double factor);
+
 /* Why the song ended, as a code: MIVOXM_END_NONE before the end (or after a rewind, seek or
  * repeat), else the route play took back to a row it had played. */
 #define MIVOXM_END_NONE 0

@@ -225,6 +225,7 @@ int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size)
         player->File.reset();
         player->Prepared.reset();
         player->Subsong = player->StartOrder = 0;
+        player->Wanted.Subsong = 0;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     try {
@@ -268,8 +269,7 @@ int mivoxm_set_interpolation(mivoxm_player* player, int kind)
     if (!player || kind < MIVOXM_INTERPOLATION_NONE || kind > MIVOXM_INTERPOLATION_SINC)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     player->Engine->FInterpolation = static_cast<std::uint8_t>(kind);
-    std::lock_guard lock(player->Handoff);
-    player->WantedInterpolation = kind;
+    player->UpdateWanted();
     return Outcome(player, MIVOXM_OK);
 }
 

@@ -7,6 +7,7 @@
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -123,9 +124,12 @@ int mivoxm_select_subsong(mivoxm_player* player, int subsong)
         if (subsong != player->Subsong) {
             player->Rows.reset();
             player->Seeks.Clear();
-            std::lock_guard lock(player->Handoff);
-            player->Subsong = subsong;
-            player->StartOrder = list[static_cast<std::size_t>(subsong)].StartOrder;
+            {
+                std::lock_guard lock(player->Handoff);
+                player->Subsong = subsong;
+                player->StartOrder = list[static_cast<std::size_t>(subsong)].StartOrder;
+            }
+            player->UpdateWanted();
         }
     } catch (const std::bad_alloc&) {
         return Outcome(player, MIVOXM_E_NO_MEMORY);
@@ -149,6 +153,46 @@ int mivoxm_get_events(const mivoxm_player* player, mivoxm_event* events, int cap
     std::copy_n(player->Events.begin(), std::min(kept, static_cast<std::size_t>(capacity)), events);
     Outcome(player, MIVOXM_OK);
     return static_cast<int>(std::min<std::size_t>(player->EventCount, INT32_MAX));
+}
+
+} // extern "C"
+
+namespace {
+
+// A factor 0.25..4 in 16.16, or -1 outside.
+std::int32_t Factor(double Ratio)
+{
+    if (!(Ratio >= 0.25 && Ratio <= 4.0))
+        return -1;
+    return static_cast<std::int32_t>(std::lround(Ratio * mivoxm::TMivoXMModule::kUnitFactor));
+}
+
+} // namespace
+
+extern "C" {
+
+int mivoxm_set_tempo_factor(mivoxm_player* player, double factor)
+{
+    const std::int32_t f = Factor(factor);
+    if (!player || f < 0)
+        return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
+    if (f != player->Engine->FModule->FTempoFactor) {
+        player->Engine->FModule->FTempoFactor = f;
+        player->Subsongs.reset(); // the times of the song's map change with it
+        player->Rows.reset();
+        player->UpdateWanted();
+    }
+    return Outcome(player, MIVOXM_OK);
+}
+
+int mivoxm_set_pitch_factor(mivoxm_player* player, double factor)
+{
+    const std::int32_t f = Factor(factor);
+    if (!player || f < 0)
+        return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
+    player->Engine->FModule->FPitchFactor = f;
+    player->UpdateWanted();
+    return Outcome(player, MIVOXM_OK);
 }
 
 } // extern "C"

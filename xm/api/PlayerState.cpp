@@ -114,8 +114,7 @@ void mivoxm_player::AdoptPrepared()
         std::lock_guard lock(Handoff);
         if (!Prepared)
             return;
-        if (Prepared->Generation == Generation && Prepared->Subsong == Subsong &&
-            Prepared->Interpolation == Engine->FInterpolation)
+        if (Prepared->Generation == Generation && Prepared->Key == Key())
             prepared = std::move(Prepared);
         else if (Prepared->Generation != Generation)
             Prepared.reset();
@@ -127,6 +126,8 @@ void mivoxm_player::AdoptPrepared()
     e.FClipping = Engine->FClipping;
     e.FStereoSeparation = Engine->FStereoSeparation;
     e.FMeasureLevels = Engine->FMeasureLevels;
+    e.FModule->FTempoFactor = Engine->FModule->FTempoFactor;
+    e.FModule->FPitchFactor = Engine->FModule->FPitchFactor;
     // The playing state does not go over (a copy holds pointers into its own engine's module):
     // the callers, a seek and a rewind, put play where it must be from the new engine's copies.
     Engine = std::move(prepared->Engine);
@@ -138,7 +139,7 @@ void mivoxm_player::AdoptPrepared()
 void mivoxm_player::SeekFrame(std::int64_t Frame)
 {
     AdoptPrepared();
-    const int interpolation = Engine->FInterpolation;
+    const mivoxm::TSeekKey key = Key();
     mivoxm::TMivoXMModule& m = *Engine->FModule;
     Scratch.resize(static_cast<std::size_t>(mivoxm::kChunk * Engine->FOutputChannels));
     auto restore = [&](const mivoxm::TSeekTable::TEntry& From) {
@@ -147,13 +148,13 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
         m.FRowObserver = &SongEnd;
         DefaultMix();
     };
-    if (!Seeks.Serves(interpolation, Subsong)) {
+    if (!Seeks.Serves(key)) {
         StandAtStart(*Engine, Start);
         DefaultMix();
         SongEnd = {};
         SongEnd.Attach(m);
         m.FRowObserver = &SongEnd;
-        Seeks.Begin(*Engine, SongEnd, interpolation, Subsong);
+        Seeks.Begin(*Engine, SongEnd, key);
     }
     if (Seeks.Last().Frame < Frame && !Seeks.Complete()) {
         restore(Seeks.Last());

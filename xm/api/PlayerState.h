@@ -29,8 +29,7 @@ inline constexpr std::size_t kMaxEvents = 4096; // events one render call keeps
 // loaded, standing at the selected subsong's start, and the whole seek table of it.
 struct TPreparedSeeking {
     std::uint64_t Generation = 0; // the load it belongs to
-    int Subsong = 0;
-    int Interpolation = 0;
+    TSeekKey Key;
     std::unique_ptr<TMivoXM> Engine;
     TMivoXMSnapshot Start;
     TSeekTable Table;
@@ -96,7 +95,7 @@ struct mivoxm_player {
     std::mutex Handoff;
     std::uint64_t Generation = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> File; // the module's bytes
-    int WantedInterpolation = mivoxm::kWindowedFIR;
+    mivoxm::TSeekKey Wanted{mivoxm::kWindowedFIR, 0}; // the key the copies must have now
     std::unique_ptr<mivoxm::TPreparedSeeking> Prepared;
 
     const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
@@ -119,4 +118,15 @@ struct mivoxm_player {
     void SeekFrame(std::int64_t Frame);
     // Takes what mivoxm_prepare_seeking made, when it fits the player now.
     void AdoptPrepared();
+    // What the seek copies depend on now.
+    mivoxm::TSeekKey Key() const
+    {
+        return {Engine->FInterpolation, Subsong, Engine->FModule->FTempoFactor, Engine->FModule->FPitchFactor};
+    }
+    // The player's settings that the seek copies depend on told to mivoxm_prepare_seeking.
+    void UpdateWanted()
+    {
+        std::lock_guard lock(Handoff);
+        Wanted = Key();
+    }
 };

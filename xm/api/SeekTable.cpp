@@ -32,14 +32,13 @@ void TSeekTable::Clear()
     FWork = 0;
     FBytes = 0;
     FComplete = false;
-    FInterpolation = FSubsong = -1;
+    FKey = {};
 }
 
-void TSeekTable::Begin(const TMivoXM& Engine, const TSongEnd& End, int Interpolation, int Subsong)
+void TSeekTable::Begin(const TMivoXM& Engine, const TSongEnd& End, const TSeekKey& Key)
 {
     Clear();
-    FInterpolation = Interpolation;
-    FSubsong = Subsong;
+    FKey = Key;
     Take(Engine, End);
 }
 

@@ -18,6 +18,15 @@
 
 namespace mivoxm {
 
+// What the copies depend on besides the module: they serve seeks made with the same.
+struct TSeekKey {
+    int Interpolation = -1;
+    int Subsong = -1;
+    std::int32_t TempoFactor = TMivoXMModule::kUnitFactor;
+    std::int32_t PitchFactor = TMivoXMModule::kUnitFactor;
+    bool operator==(const TSeekKey&) const = default;
+};
+
 class TSeekTable {
 public:
     struct TEntry {
@@ -37,14 +46,11 @@ public:
 
     // The copies of a play standing at its start: Engine holds it now (the default mix, End its
     // song-end record, attached as the module's row observer).
-    void Begin(const TMivoXM& Engine, const TSongEnd& End, int Interpolation, int Subsong);
+    void Begin(const TMivoXM& Engine, const TSongEnd& End, const TSeekKey& Key);
     void Clear();
     bool Empty() const { return FEntries.empty(); }
     bool Complete() const { return FComplete; }
-    bool Serves(int Interpolation, int Subsong) const
-    {
-        return !FEntries.empty() && FInterpolation == Interpolation && FSubsong == Subsong;
-    }
+    bool Serves(const TSeekKey& Key) const { return !FEntries.empty() && FKey == Key; }
     // The last copy at or before Frame.
     const TEntry& Before(std::int64_t Frame) const;
     const TEntry& Last() const { return FEntries.back(); }
@@ -65,8 +71,7 @@ private:
     std::int64_t FWork = 0; // since the last copy
     std::size_t FBytes = 0;
     bool FComplete = false;
-    int FInterpolation = -1;
-    int FSubsong = -1;
+    TSeekKey FKey;
 };
 
 } // namespace mivoxm

@@ -70,8 +70,7 @@ extern "C" int mivoxm_prepare_seeking(mivoxm_player* player)
         std::lock_guard lock(player->Handoff);
         file = player->File;
         prepared->Generation = player->Generation;
-        prepared->Subsong = player->Subsong;
-        prepared->Interpolation = player->WantedInterpolation;
+        prepared->Key = player->Wanted;
         startOrder = player->StartOrder;
     }
     // The outcome is not recorded for mivoxm_get_last_error: the player's own thread may be
@@ -85,16 +84,18 @@ extern "C" int mivoxm_prepare_seeking(mivoxm_player* player)
             return MIVOXM_E_NO_MEMORY; // it loaded before: only memory can fail it now
         e.Rewind();
         e.Save(prepared->Start);
-        e.FInterpolation = static_cast<std::uint8_t>(prepared->Interpolation);
+        e.FInterpolation = static_cast<std::uint8_t>(prepared->Key.Interpolation);
         e.FMeasureLevels = false;
         mivoxm::TMivoXMModule& m = *e.FModule;
         m.FOrder = m.FPlayedOrder = startOrder;
         m.FMasterVolume = 128;
+        m.FTempoFactor = prepared->Key.TempoFactor;
+        m.FPitchFactor = prepared->Key.PitchFactor;
         mivoxm::TSongEnd end;
         end.Attach(m);
         m.FRowObserver = &end;
         std::vector<std::int16_t> scratch(static_cast<std::size_t>(mivoxm::TSeekTable::kStep * player->OutputChannels));
-        prepared->Table.Begin(e, end, prepared->Interpolation, prepared->Subsong);
+        prepared->Table.Begin(e, end, prepared->Key);
         prepared->Table.Extend(e, end, std::numeric_limits<std::int64_t>::max(), scratch);
         m.FRowObserver = nullptr;
     } catch (const std::bad_alloc&) {
@@ -103,7 +104,7 @@ extern "C" int mivoxm_prepare_seeking(mivoxm_player* player)
         return MIVOXM_E_NO_MEMORY;
     }
     std::lock_guard lock(player->Handoff);
-    if (prepared->Generation == player->Generation && prepared->Subsong == player->Subsong)
+    if (prepared->Generation == player->Generation)
         player->Prepared = std::move(prepared);
     return MIVOXM_OK;
 }

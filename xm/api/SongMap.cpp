@@ -77,7 +77,7 @@ std::optional<std::int64_t> Play(TMivoXMModule& Module, std::int32_t SampleRate,
                 *EndOrder = Module.FPlayedOrder, *EndRow = Module.FPlayedRow;
             break;
         }
-        pass.FFrame += TMivoXM::TickLength(SampleRate, Module.FTempo);
+        pass.FFrame += TMivoXM::TickLength(SampleRate, Module.FTempo, Module.FTempoFactor);
     }
     Module.FRowObserver = nullptr;
     Module.FEngine = engine;

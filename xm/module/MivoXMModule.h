@@ -172,6 +172,12 @@ public:
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
     TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
+    // The program's tempo and pitch factors, 16.16 (65536 as the song has it, 16384..262144):
+    // settings, not playing state. The tempo factor divides every tick's length, the pitch
+    // factor multiplies every voice's frequency, from the next tick on.
+    static constexpr std::int32_t kUnitFactor = 65536;
+    std::int32_t FTempoFactor = kUnitFactor;
+    std::int32_t FPitchFactor = kUnitFactor;
     std::uint8_t FInitialSpeed = 6;
     std::uint8_t FInitialTempo = 125;
     std::int32_t FSampleRate = 0;     // told by the engine, like the output channels

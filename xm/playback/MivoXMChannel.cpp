@@ -148,6 +148,10 @@ void TMivoXMChannel::Update()
 
     FFrequency = tracker ? m.TrackerFrequency(FPeriod, FPeriodDelta, FTracker.Rate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
     FIncrement = m.FSampleRate == 0 ? 0 : std::int64_t{FFrequency} * kOneFrame / m.FSampleRate;
+    if (m.FPitchFactor != TMivoXMModule::kUnitFactor) { // the program's transposition (C interface)
+        constexpr std::int64_t most = std::int64_t{1} << 44; // far past any step a voice can play; no overflow below
+        FIncrement = std::clamp<std::int64_t>(FIncrement, -most, most) * m.FPitchFactor / TMivoXMModule::kUnitFactor;
+    }
 }
 
 } // namespace mivoxm
