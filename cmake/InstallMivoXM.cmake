@@ -1,20 +1,23 @@
 # Installs the engine as a package: the C header, the shared and static libraries,
-# pkg-config's mivoxm.pc and the CMake package MivoXM.
+# pkg-config's mivoxm.pc and the CMake package MivoXM. Components, one a Debian package
+# (cmake/PackageMivoXM.cmake): Runtime (the shared library), Development (the rest).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS mivoxm_shared mivoxm EXPORT MivoXMTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/mivoxm/mivoxm.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mivoxm)
-install(EXPORT MivoXMTargets NAMESPACE MivoXM:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM)
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/include/mivoxm/mivoxm.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mivoxm
+  COMPONENT Development)
+install(EXPORT MivoXMTargets NAMESPACE MivoXM:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM
+  COMPONENT Development)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/MivoXMConfig.cmake.in
   ${PROJECT_BINARY_DIR}/MivoXMConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/MivoXMConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/MivoXMConfig.cmake ${PROJECT_BINARY_DIR}/MivoXMConfigVersion.cmake
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM)
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM COMPONENT Development)
 
 # The prefix is known only at install time: the file is written then.
 install(CODE "
@@ -24,4 +27,4 @@ install(CODE "
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/cmake/mivoxm.pc.in\" \"${PROJECT_BINARY_DIR}/mivoxm.pc\" @ONLY)
   file(INSTALL \"${PROJECT_BINARY_DIR}/mivoxm.pc\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
-")
+" COMPONENT Development)

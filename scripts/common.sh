@@ -4,11 +4,14 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-# What the show and the tool need to build; what the tests and benchmarks add.
+# What the show and the tool need to build; what the tests and benchmarks add (with the Debian
+# packages' checks and the GStreamer element, which is built where GStreamer's files are).
 PACKAGES_BUILD=(cmake g++ make pkg-config libcli11-dev libsdl2-dev libgl-dev libglu1-mesa-dev libgles-dev libgl1-mesa-dri libflac-dev
   libavformat-dev libavcodec-dev libswscale-dev)
 PACKAGES_TEST=(ninja-build googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool x11-apps imagemagick mesa-utils
-  valgrind python3 ffmpeg)
+  valgrind python3 ffmpeg
+  lintian dpkg-dev man-db
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base)
 
 # Installs whichever of the given Debian packages are missing (needs root).
 ensure_packages() {

@@ -252,6 +252,11 @@ MIVOXM_API int mivoxm_get_last_error(const mivoxm_player* player);
  * file damaged past its headers (cut inside its patterns) may still fail to load; S3M and
  * IT are told by their magic alone. */
 MIVOXM_API int mivoxm_probe(const void* data, size_t size);
+/* (Since 1.2.) The name of a format mivoxm_probe answers: "MOD" for MIVOXM_FORMAT_MOD, and so on (in
+ * lower case, the files' usual extension); NULL for MIVOXM_FORMAT_NONE and numbers no format
+ * has. Formats are numbered from 1 without gaps: asking from 1 until NULL lists every format
+ * this library reads (a file chooser's list, say). Any thread, any time. */
+MIVOXM_API const char* mivoxm_format_name(int format);
 
 /* As mivoxm_render_s16, as floats: every value is the one the 16-bit path gives divided by
  * 32768, taken BEFORE clipping. Where the 16-bit path would not clip, float * 32768 equals

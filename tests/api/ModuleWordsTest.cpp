@@ -245,6 +245,10 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
         garbage[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
     ModBuilder loud = old; // a 15-sample MOD is known by its headers: no volume above 64
     loud.Samples.push_back({{}, 0, 65, 0, 1});
+    // More patterns than the reader takes: the probe and the load agree that it is none.
+    Bytes crowded = xm;
+    crowded[70] = 0x01;
+    crowded[71] = 0x02; // 513 patterns
     const struct {
         const char* Name;
         Bytes Data;
@@ -260,6 +264,7 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
         {"garbage", garbage, MIVOXM_FORMAT_NONE},
         {"short", Bytes(mod.begin(), mod.begin() + 100), MIVOXM_FORMAT_NONE},
         {"XM signature alone", Bytes(xm.begin(), xm.begin() + 40), MIVOXM_FORMAT_NONE},
+        {"XM declaring 513 patterns", crowded, MIVOXM_FORMAT_NONE},
         {"empty", Bytes{}, MIVOXM_FORMAT_NONE},
     };
     for (const auto& c : cases) {
@@ -284,6 +289,27 @@ TEST(ModuleWords, ProbeAnswersWhatALoadWould)
         const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(mivoxm_probe(file.data(), file.size()), format) << e.path();
     }
+}
+
+TEST(ModuleWords, FormatNamesListEveryFormatAndNameTheLoadedOne)
+{
+    std::string names;
+    int format = 1;
+    for (; mivoxm_format_name(format); ++format)
+        names += std::string(mivoxm_format_name(format)) + " ";
+    EXPECT_EQ(names, "MOD XM S3M IT ");
+    EXPECT_EQ(format, MIVOXM_FORMAT_IT + 1);
+    EXPECT_EQ(mivoxm_format_name(MIVOXM_FORMAT_NONE), nullptr);
+    EXPECT_EQ(mivoxm_format_name(-1), nullptr);
+    // The name of the probed format is the one the loaded module's facts give.
+    for (const Bytes& module : {Mod(), Xm(true), testing_support::RichS3m(true), testing_support::RichIt(true)}) {
+        Player p(mivoxm_create(44100, 2));
+        ASSERT_EQ(mivoxm_load_memory(p.get(), module.data(), module.size()), MIVOXM_OK);
+        mivoxm_module_info info{};
+        ASSERT_EQ(mivoxm_get_module_info(p.get(), &info), MIVOXM_OK);
+        EXPECT_STREQ(mivoxm_format_name(mivoxm_probe(module.data(), module.size())), info.format);
+    }
+    EXPECT_STREQ(mivoxm_error_string(MIVOXM_E_NOT_A_MODULE), "not a MOD, XM, S3M or IT module this library reads");
 }
 
 TEST(ModuleWords, LastErrorTellsWhyTheLastCallFailed)

@@ -85,7 +85,7 @@ TEST(BackgroundVoices, ASnapshotKeepsThem)
     engine.Render(again.data(), 1024);
     EXPECT_EQ(first, again);
     bool background = false;
-    for (std::int32_t c = engine.FModule->FChannelCount; c < engine.FModule->VoiceCount(); ++c)
-        background = background || engine.FModule->FChannels[static_cast<std::size_t>(c)]->FActive;
+    for (std::int32_t k = 0; k < engine.FModule->FVoicesInUse; ++k)
+        background = background || engine.FModule->FVoices[static_cast<std::size_t>(k)].FActive;
     EXPECT_TRUE(background);
 }

@@ -44,7 +44,7 @@ struct Voice {
     }
     std::vector<std::int32_t> Mix(int Frames)
     {
-        TMivoXMTestAccess::MixChannel(Engine, Ch, 0, Frames);
+        TMivoXMTestAccess::MixVoice(Engine, Ch, 0, Frames);
         return {Engine.FMixBuffer.begin(), Engine.FMixBuffer.begin() + Frames};
     }
 };

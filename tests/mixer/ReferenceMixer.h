@@ -16,7 +16,7 @@ struct MixProperties {
 inline std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; } // truncates toward zero
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
-inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMChannel& ch, const MixProperties& p,
+inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMVoice& ch, const MixProperties& p,
                          const std::int32_t* Table)
 {
     const int C = p.Layout + 1;

@@ -90,9 +90,12 @@ TEST(ItReader, HeaderFieldsAndChannels)
     EXPECT_EQ(s[4].Panning, 255);
     EXPECT_EQ(s[1].Volume, 20);
     EXPECT_EQ(s[2].Volume, 64);
-    EXPECT_EQ(m->FChannels[1]->FDefaultPanning, 128); // mono
+    m->Reset();
+    EXPECT_EQ(m->FChannels[1]->FPanning, 128); // mono
     b.Flags = 0x0D;
-    EXPECT_EQ(LoadIt(b)->FChannels[1]->FDefaultPanning, 255);
+    auto stereo = LoadIt(b);
+    stereo->Reset();
+    EXPECT_EQ(stereo->FChannels[1]->FPanning, 255);
 }
 
 TEST(ItReader, MessageMidiBlockAndEditHistory)

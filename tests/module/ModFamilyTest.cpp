@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -109,6 +110,7 @@ TEST(ModFamily, EveryTagWithTwoPatterns)
         {"FLT4", 4, false}, {"FLT8", 8, true},  {"EXO4", 4, false}, {"EXO8", 8, true},
         {"FA04", 4, false}, {"FA06", 6, false}, {"FA08", 8, false}, {"CD81", 8, false},
         {"OKTA", 8, false}, {"OCTA", 8, false}, {"WOW!", 8, false},
+        {"FEST", 4, false}, {"CD61", 6, false}, // His Master's Noise, Octalyser
     };
     for (int n = 1; n <= 9; ++n) {
         cases.push_back({std::to_string(n) + "CHN", n, false}); // FastTracker, TakeTracker
@@ -208,10 +210,15 @@ TEST(ModFamily, SoundtrackerFilesByTheirHeaders)
         {"cut inside the patterns", Bytes(whole.begin(), whole.begin() + 600 + 2000), false, 0},
         {"a volume above 64", changed([](ModBuilder& b) { b.Samples[1].Volume = 65; }), false, 0},
         {"a finetune", changed([](ModBuilder& b) { b.Samples[0].Finetune = 1; }), false, 0},
-        {"a control character in a name", changed([](ModBuilder& b) { b.Samples[1].Name = "bass\x07"; }), false, 0},
+        // Names hold what editors left in them; orders past the song's end are not read.
+        {"control bytes in names", changed([](ModBuilder& b) {
+             b.Samples[0].Name = "bass\x16\xFF";
+             b.Samples[1].Name = "lead\r";
+         }), true, 32},
+        {"garbage orders past the song's end", changed([](ModBuilder& b) { b.Orders[5] = 63; b.Orders[100] = 200; }), true, 32},
         {"a song of no positions", changed([](ModBuilder& b) { b.SongLength = 0; }), false, 0},
         {"a song of 129 positions", changed([](ModBuilder& b) { b.SongLength = 129; }), false, 0},
-        {"an order of 128, even unplayed", changed([](ModBuilder& b) { b.Orders[100] = 128; }), false, 0},
+        {"an order of 128 in the song", changed([](ModBuilder& b) { b.Orders[1] = 128; }), false, 0},
         {"a sample longer than the file", changed([](ModBuilder& b) { b.Samples.push_back({{}, 0, 64, 0, 1, 2000}); }), false, 0},
     };
     for (const Case& c : cases) {
@@ -226,6 +233,23 @@ TEST(ModFamily, SoundtrackerFilesByTheirHeaders)
         if (c.RampFrames == 32)
             ExpectTwoPatterns(*m, 4, c.What);
     }
+    // Soundtracker 2.6 and Ice Tracker files, signed at 1464, are refused, not read as
+    // 15-sample files; the same bytes in a tagged file's patterns are only pattern data.
+    for (const char* signature : {"MTN", "IT10"}) {
+        Bytes signed15 = whole;
+        std::memcpy(&signed15[1464], signature, 4); // "MTN" with its terminating zero
+        EXPECT_FALSE(LoadModule(signed15, nullptr)->FLoaded) << signature;
+        Bytes tagged = TwoPatterns("M.K.", 4, false).Build();
+        std::memcpy(&tagged[1464], signature, 4);
+        EXPECT_TRUE(LoadModule(tagged, nullptr)->FLoaded) << signature;
+    }
+    // A pattern stored but named only past the song's end still comes before the samples.
+    bool ok = false;
+    auto m = LoadModule(changed([](ModBuilder& b) { b.Orders[5] = 2; b.AddPattern(); }), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m->FPatterns[2]->FRows, 64);
+    ASSERT_EQ(m->FInstruments[2]->FSamples[0]->FLength, 32);
+    EXPECT_EQ(m->FInstruments[2]->FSamples[0]->FData[0], -60 * 256);
 }
 
 TEST(ModFamily, RandomFilesAreRefused)
@@ -258,6 +282,11 @@ TEST(ModFamily, EightChannelsUnderAFourChannelTag)
     const Bytes loudFour = loud.Build();
     ModBuilder longEight = TwoPatterns("M.K.", 8, false);
     longEight.Samples[0].Data = loud.Samples[0].Data;
+    // Quiet samples whose bytes read as cells a tracker could write, with periods off the table.
+    ModBuilder offTable = TwoPatterns("M.K.", 4, false);
+    offTable.Samples[0].Data.clear();
+    for (int k = 0; k < 1500; ++k)
+        offTable.Samples[0].Data.insert(offTable.Samples[0].Data.end(), {0x01, 0x11, 0x05, 0x00});
     const std::int32_t sine = testing_support::Sine8(64, 16)[4] * 256;
     const std::int32_t loudSine = testing_support::Sine8(6000, 37, 120)[4] * 256;
     struct Case {
@@ -278,6 +307,9 @@ TEST(ModFamily, EightChannelsUnderAFourChannelTag)
         {"4 channels, cut inside a sample", Cut(four, 20), 4, sine},
         // 8 channels would leave fewer bytes over, but the samples read as no pattern data.
         {"4 channels, loud samples and 3000 bytes after them", Plus(loudFour, 3000), 4, loudSine},
+        // The size alone would say 8: the two patterns' 2048 bytes more after the samples.
+        {"4 channels, loud samples, a size that fits 8", Plus(loudFour, 2048), 4, loudSine},
+        {"4 channels, quiet samples off the period table, a size that fits 8", Plus(offTable.Build(), 2048), 4, 0x01 * 256},
     };
     for (const Case& c : cases) {
         bool ok = false;

@@ -75,7 +75,7 @@ TEST(ModReader, LoadsCellsSamplesAndPannings)
     EXPECT_EQ(cell.Parameter, 0x20);
     EXPECT_EQ(cell.Volume, 0);
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(m->FChannels[static_cast<std::size_t>(c)]->FDefaultPanning, (c == 1 || c == 2) ? 255 : 0);
+        EXPECT_EQ(m->FChannelSettings[static_cast<std::size_t>(c)].Panning, (c == 1 || c == 2) ? 255 : 0);
     const TMivoXMSample& s = *m->FInstruments[1]->FSamples[0];
     EXPECT_EQ(s.FLength, 64);
     EXPECT_EQ(s.FData[8], testing_support::Sine8(64, 16)[8] * 256);
@@ -88,16 +88,16 @@ TEST(ModReader, LoadsCellsSamplesAndPannings)
 TEST(ModReader, SixChannelTagKeepsPanningOfIncompleteGroup)
 {
     // They keep the panning a channel is made with, not one a module loaded before set:
-    // every load starts from freshly made channels.
+    // every load starts from fresh channel settings.
     auto m = NewModule();
     ASSERT_TRUE(m->LoadFromMemory(OnePattern("8CHN", 8).Build()));
-    EXPECT_EQ(m->FChannels[4]->FDefaultPanning, 0);
-    EXPECT_EQ(m->FChannels[5]->FDefaultPanning, 255);
+    EXPECT_EQ(m->FChannelSettings[4].Panning, 0);
+    EXPECT_EQ(m->FChannelSettings[5].Panning, 255);
     ASSERT_TRUE(m->LoadFromMemory(OnePattern("6CHN", 6).Build()));
     EXPECT_EQ(m->FChannelCount, 6);
-    EXPECT_EQ(m->FChannels[3]->FDefaultPanning, 0);
-    EXPECT_EQ(m->FChannels[4]->FDefaultPanning, 128);
-    EXPECT_EQ(m->FChannels[5]->FDefaultPanning, 128);
+    EXPECT_EQ(m->FChannelSettings[3].Panning, 0);
+    EXPECT_EQ(m->FChannelSettings[4].Panning, 128);
+    EXPECT_EQ(m->FChannelSettings[5].Panning, 128);
 }
 
 TEST(ModReader, FourChannelTagWithEightChannelSizeReadsEight)

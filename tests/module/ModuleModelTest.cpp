@@ -38,7 +38,8 @@ TEST(Module, ClearKeepsChannelCountAndEmptiesTheRest)
     m->FLoaded = true;
     m->FInstruments[1] = std::make_unique<TMivoXMInstrument>();
     m->FPatterns[2]->SetSize(10, 6);
-    m->FChannels[0]->FPlugin = 9;
+    m->FChannels[0]->FVibratoDepth = 9;
+    m->FChannelSettings[0].Name = "lead";
     m->Clear();
     EXPECT_EQ(m->FChannelCount, 6);
     EXPECT_FALSE(m->FLoaded);
@@ -46,7 +47,8 @@ TEST(Module, ClearKeepsChannelCountAndEmptiesTheRest)
     EXPECT_EQ(m->FInstruments[1], nullptr);
     EXPECT_EQ(m->FPatterns[2]->FRows, 10);
     EXPECT_TRUE(m->FPatterns[2]->FNotes.empty());
-    EXPECT_EQ(m->FChannels[0]->FPlugin, 0);
+    EXPECT_EQ(m->FChannels[0]->FVibratoDepth, 0);
+    EXPECT_EQ(m->FChannelSettings[0].Name, "");
     EXPECT_EQ(m->FMasterVolume, 128);
 }
 

@@ -85,7 +85,7 @@ TEST(OutOfMemory, BackgroundVoicesAllocateNothingEvenWhenThePoolIsFull)
         engine.Render(out.data(), 1024);
     EXPECT_EQ(gAllocations.load(), before);
     std::int32_t sounding = 0;
-    for (std::int32_t c = engine.FModule->FChannelCount; c < engine.FModule->VoiceCount(); ++c)
-        sounding += engine.FModule->FChannels[static_cast<std::size_t>(c)]->FActive ? 1 : 0;
+    for (std::int32_t k = 0; k < engine.FModule->FVoicesInUse; ++k)
+        sounding += engine.FModule->FVoices[static_cast<std::size_t>(k)].FActive ? 1 : 0;
     EXPECT_EQ(sounding, 256 - 64) << "the pool is full";
 }

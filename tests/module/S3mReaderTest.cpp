@@ -117,7 +117,7 @@ TEST(S3mReader, ChannelSettingsAndDefaultPanning)
     EXPECT_TRUE(s[2].Disabled);
     EXPECT_TRUE(s[3].Adlib);
     EXPECT_FALSE(s[4].Disabled);
-    EXPECT_EQ(m->FChannels[1]->FDefaultPanning, 170);
+    EXPECT_EQ(m->FChannelSettings[1].Panning, 170);
     // Mono: every channel centred.
     b.MasterVolume = 0x30;
     auto mono = LoadS3m(b);

@@ -52,7 +52,7 @@ TEST(XmReader, HeaderFields)
     EXPECT_EQ(m->FSongLength, 3);
     EXPECT_EQ(m->FRestartPosition, 2);
     EXPECT_EQ(m->FChannelCount, 2);
-    EXPECT_EQ(m->FChannels[1]->FDefaultPanning, 128);
+    EXPECT_EQ(m->FChannelSettings[1].Panning, 128);
 }
 
 TEST(XmReader, BothLayoutsGiveTheSameModule)
@@ -95,6 +95,34 @@ TEST(XmReader, PackedCells)
     EXPECT_EQ(m->FPatterns[0]->GetNote(0, 0), (TMivoXMPatternNote{49, 2, 0, 0, 0}));
     EXPECT_EQ(m->FPatterns[0]->GetNote(0, 1), TMivoXMPatternNote{});
     EXPECT_EQ(m->FPatterns[0]->GetNote(1, 0).Instrument, 0); // 255 is stored as 0
+}
+
+TEST(XmReader, PatternHeaderLengthSaysWhereTheCellsStart)
+{
+    for (int version : {0x0104, 0x0102}) {
+        for (int length : {272, 0, 4}) { // a writer's own bytes after the fields; too short: the fields'
+            XmBuilder b = Simple(version);
+            b.Patterns[0].HeaderLength = length;
+            b.AddPattern(2);
+            b.Orders[1] = 1;
+            b.SongLength = 2;
+            b.Cell(0, 1, 1) = {49, 1, 0x30, 0xC, 0x20};
+            b.Cell(1, 1, 0) = {50, 1, 0, 0, 0};
+            bool ok = false;
+            auto m = LoadModule(b.Build(), &ok);
+            ASSERT_TRUE(ok) << version << " " << length;
+            EXPECT_EQ(m->FPatterns[0]->GetNote(1, 1), (TMivoXMPatternNote{49, 1, 0x30, 0xC, 0x20})) << length;
+            EXPECT_EQ(m->FPatterns[1]->FRows, 2) << length;
+            EXPECT_EQ(m->FPatterns[1]->GetNote(1, 0).Note, 50) << length;
+            EXPECT_EQ(m->FInstruments[1]->FSamples[0]->FLength, 6) << length;
+        }
+    }
+    // A length past the file's end: cut inside its patterns, refused.
+    XmBuilder b = Simple();
+    b.Patterns[0].HeaderLength = 1 << 20;
+    Bytes file = b.Build();
+    file.resize(336 + 4000);
+    EXPECT_FALSE(LoadModule(file, nullptr)->FLoaded);
 }
 
 TEST(XmReader, OversizedPatternKeepsRowsButSkipsData)
@@ -172,30 +200,29 @@ TEST(XmReader, ExtensionChunks)
     b.AddPattern(2);
     b.AddChunk("text", {'A', 13, 'B'});
     b.AddChunk("MIDI", Bytes(4895, 'x'));
-    b.AddChunk("CNAM", Bytes(100, 'c'));
-    Bytes pnam(64, 0);
-    std::memcpy(pnam.data(), " intro ", 7);
-    std::memcpy(pnam.data() + 32, "verse", 5);
-    b.AddChunk("PNAM", pnam);
+    b.AddChunk("CNAM", Bytes(100, 'c')); // more names than channels: none is taken
+    // Plugin settings and their data are not played: skipped, and the chunks after them read.
     b.AddChunk("CHFX", {1, 0, 0, 0, 2, 0, 0, 0});
     b.AddChunk("FX07", {9, 8, 7});
     b.AddChunk("EQFX", {5});
     b.AddChunk("MODU", {6, 6});
+    Bytes pnam(64, 0);
+    std::memcpy(pnam.data(), " intro ", 7);
+    std::memcpy(pnam.data() + 32, "verse", 5);
+    b.AddChunk("PNAM", pnam);
+    Bytes cnam(40, 0);
+    std::memcpy(cnam.data() + 20, "bass", 4);
+    b.AddChunk("CNAM", cnam);
     bool ok = false;
     auto m = LoadModule(b.Build(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(m->FMessage, std::string("A\r\nB"));
     EXPECT_FALSE(m->FMidiConfigLoaded);
     EXPECT_EQ(m->Macro(0), "FF");
-    EXPECT_EQ(m->FChannels[0]->FName, "");
     EXPECT_EQ(m->FPatterns[0]->FName, "intro");
     EXPECT_EQ(m->FPatterns[1]->FName, "verse");
-    EXPECT_EQ(m->FChannels[0]->FPlugin, 1);
-    EXPECT_EQ(m->FChannels[1]->FPlugin, 2);
-    EXPECT_EQ(m->FFxBlocks[7].GetSize(), 3);
-    EXPECT_EQ(m->FFxBlocks[7].GetPosition(), 0);
-    EXPECT_EQ(m->FEqfxBlock.GetSize(), 1);
-    EXPECT_EQ(m->FModuBlock.GetSize(), 2);
+    EXPECT_EQ(m->FChannelSettings[0].Name, "");
+    EXPECT_EQ(m->FChannelSettings[1].Name, "bass");
 }
 
 TEST(XmReader, MidiChunkReplacesMacros)
@@ -219,7 +246,6 @@ TEST(XmReader, WrappingChunkLengthEndsTheScan)
     bool ok = false;
     auto m = LoadModule(b.Build(), &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(m->FEqfxBlock.GetSize(), 9);
 }
 
 TEST(XmReader, NoInstrumentsInTheEarlyLayout)

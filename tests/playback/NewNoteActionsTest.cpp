@@ -51,8 +51,8 @@ std::unique_ptr<TMivoXMModule> StartSong(const ItBuilder& b)
 std::vector<int> Background(const TMivoXMModule& m, int Host = 0)
 {
     std::vector<int> v;
-    for (std::int32_t c = m.FChannelCount; c < m.VoiceCount(); ++c) {
-        const TMivoXMChannel& voice = *m.FChannels[static_cast<std::size_t>(c)];
+    for (std::int32_t k = 0; k < m.FVoicesInUse; ++k) {
+        const TMivoXMVoice& voice = m.FVoices[static_cast<std::size_t>(k)];
         if (voice.FActive && voice.FHost == Host)
             v.push_back(voice.FFinalVolume);
     }
@@ -112,9 +112,9 @@ TEST(NewNoteActions, ABackgroundVoiceEndsWhenItsFadeEnds)
     for (int t = 0; t < 4 + 8; ++t)
         m->Tick();
     EXPECT_EQ(Background(*m), std::vector<int>{0});
-    for (std::int32_t c = m->FChannelCount; c < m->VoiceCount(); ++c) {
-        if (m->FChannels[static_cast<std::size_t>(c)]->FActive) {
-            EXPECT_EQ(m->FChannels[static_cast<std::size_t>(c)]->FFadeout, 0) << "the fade is over";
+    for (std::int32_t k = 0; k < m->FVoicesInUse; ++k) {
+        if (m->FVoices[static_cast<std::size_t>(k)].FActive) {
+            EXPECT_EQ(m->FVoices[static_cast<std::size_t>(k)].FFadeout, 0) << "the fade is over";
         }
     }
 }
@@ -216,7 +216,7 @@ TEST(NewNoteActions, AFullPoolGivesUpItsQuietestVoice)
     for (int row = 1; row < 200; ++row)
         b.Put(0, row, 0, {kMiddleC, 1, 32 + row % 8, 0, 0});
     auto m = StartSong(b);
-    const std::int32_t pool = m->VoiceCount() - m->FChannelCount;
+    const std::int32_t pool = m->VoicePoolSize();
     ASSERT_EQ(pool, 256 - 64);
     for (int t = 0; t <= pool; ++t)
         m->Tick();

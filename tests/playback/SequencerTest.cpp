@@ -69,7 +69,7 @@ TEST(Sequencer, WrapToZeroRestoresSongState)
     EXPECT_EQ(s.M().FPlayedOrder, 0);
     EXPECT_EQ(s.M().FGlobalVolume, 64);
     EXPECT_EQ(s.M().FTempo, 100);
-    EXPECT_EQ(s.Ch(0).FPanning, s.Ch(0).FDefaultPanning);
+    EXPECT_EQ(s.Ch(0).FPanning, s.M().FChannelSettings[0].Panning);
 
     Song r = ThreePatterns(1);
     r.M().FRestartPosition = 1;

@@ -414,7 +414,7 @@ std::vector<TRowState> Rows(const std::vector<std::uint8_t>& File, std::size_t C
     for (std::size_t t = 0; t < Count; ++t) {
         m->Tick();
         const TMivoXMChannel& c = *m->FChannels[0];
-        rows.push_back({c.FTracker.Rate, c.FVolume, c.FActive ? 1 : 0});
+        rows.push_back({c.FRate, c.FVolume, c.FActive ? 1 : 0});
     }
     return rows;
 }

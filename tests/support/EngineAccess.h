@@ -12,9 +12,9 @@ struct TMivoXMTestAccess {
     static TWaveHeader& Header(TMivoXM& Engine, int Index) { return Engine.FHeaders[static_cast<std::size_t>(Index)]; }
     // Mixing goes into the engine's mixing buffer from its first frame on.
     static void StartMixing(TMivoXM& Engine) { Engine.FMixTarget = Engine.FMixBuffer.data(); }
-    static void MixChannel(TMivoXM& Engine, TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count)
+    static void MixVoice(TMivoXM& Engine, TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count)
     {
-        Engine.MixChannel(Channel, Offset, Count);
+        Engine.MixVoice(Channel, Offset, Count);
     }
     // The voice mixers (and with them the frame path) the engine renders with.
     static void UseMixers(TMivoXM& Engine, const TMixerTables& Mixers) { Engine.FMixers = &Mixers; }

@@ -156,6 +156,7 @@ struct XmBuilder {
         int Rows = 64;
         std::vector<XmCell> Cells;       // Rows * Channels
         int RowsField = -1;              // overrides the stored row count
+        int HeaderLength = -1;           // the header's length field, its bytes padded to it; -1: the fields'
     };
     std::vector<Pattern> Patterns;
     std::vector<XmInstrument> Instruments;
@@ -277,6 +278,11 @@ struct XmBuilder {
             b.push_back(static_cast<std::uint8_t>(rows - 1));
         }
         AppendLE(b, static_cast<std::uint32_t>(data.size()), 2);
+        if (p.HeaderLength >= 0) {
+            PutLE(b, 0, static_cast<std::uint32_t>(p.HeaderLength), 4);
+            while (b.size() < static_cast<std::size_t>(p.HeaderLength))
+                b.push_back(0xEE);
+        }
         b.insert(b.end(), data.begin(), data.end());
         return b;
     }

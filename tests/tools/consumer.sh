@@ -18,9 +18,14 @@ done
 cc -std=c99 -Wall -Wextra -pedantic -Werror "$source/examples/render_wav.c" $(pkg-config --cflags --libs mivoxm) \
   -o "$prefix/render_wav"
 LD_LIBRARY_PATH="$prefix/lib" "$prefix/render_wav" "$module" "$prefix/example.wav"
-# The player example builds too (it needs SDL2, which the show's build has installed).
-cc -std=c99 -Wall -Wextra -Werror "$source/examples/play_sdl.c" $(pkg-config --cflags --libs mivoxm sdl2) \
-  -o "$prefix/play_sdl"
+# The player example builds too where SDL2 is there (the show's build installs it; the
+# library-only build's test hides it).
+if pkg-config --exists sdl2; then
+  cc -std=c99 -Wall -Wextra -Werror "$source/examples/play_sdl.c" $(pkg-config --cflags --libs mivoxm sdl2) \
+    -o "$prefix/play_sdl"
+else
+  echo "SDL2 is not visible: examples/play_sdl.c not built"
+fi
 "$prefix/bin/mivoxm" render "$module" -o "$prefix/tool.wav" --seconds 86400 >/dev/null
 cmp "$prefix/example.wav" "$prefix/tool.wav"
 

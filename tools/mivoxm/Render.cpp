@@ -4,6 +4,7 @@
 
 #include "mivoxm/mivoxm.h"
 #include "tools/mivoxm/AudioWriter.h"
+#include "xm/module/ModuleFormats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +38,7 @@ int Render(const std::string& Path, const TRenderOptions& Options, std::ostream&
     mivoxm_set_interpolation(player.get(), Options.Interpolation);
     mivoxm_set_clipping(player.get(), Options.Clip ? 1 : 0);
     if (mivoxm_load_memory(player.get(), bytes->data(), bytes->size()) != MIVOXM_OK) {
-        Err << "mivoxm: " << Path << ": not a loadable MOD, XM, S3M or IT module\n";
+        Err << "mivoxm: " << Path << ": not a loadable " << mivoxm::FormatNamesInWords() << " module\n";
         return 1;
     }
     const auto writer = OpenAudioWriter(Options.Output, Options.Rate, channels);

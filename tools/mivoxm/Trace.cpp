@@ -2,6 +2,7 @@
 #include "tools/mivoxm/Commands.h"
 
 #include "xm/mixer/MivoXM.h"
+#include "xm/module/ModuleFormats.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <ostream>
@@ -18,7 +19,7 @@ int Trace(const std::string& Path, const TTraceOptions& Options, std::ostream& O
     TMivoXM engine(44100, 1024, true);
     TMivoXMModule& m = *engine.FModule;
     if (!m.LoadFromMemory(*bytes)) {
-        Err << "mivoxm: " << Path << ": not a loadable MOD, XM, S3M or IT module\n";
+        Err << "mivoxm: " << Path << ": not a loadable " << mivoxm::FormatNamesInWords() << " module\n";
         return 1;
     }
     engine.Rewind();

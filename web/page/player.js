@@ -31,6 +31,10 @@
 
   const m = await createMivoXM();
   const engine = new MivoXMEngine(m, RATE);
+  // The file chooser offers the formats the engine reads (their names are the extensions).
+  const formats = [];
+  for (let f = 1, name; (name = m._mivoxm_format_name(f)); ++f) formats.push(m.UTF8ToString(name).toLowerCase());
+  $('file').accept = formats.flatMap((x) => ['.' + x, '.' + x.toUpperCase()]).join(',');
   const settings = { interpolation: 3, repeat: 0, gain: 0, separation: 100 };
   let bytes = null;            // the song's file, for finding where a loop comes back to
   let stamps = [];             // { start, order, row, seconds, levels } of the frames not yet heard

@@ -9,6 +9,7 @@
 #include "xm/mixer/Snapshot.h"
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/ModuleFacts.h"
+#include "xm/module/ModuleFormats.h"
 #include "xm/module/ModuleProbe.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/mixer/SongEnd.h"
@@ -191,7 +192,10 @@ const char* mivoxm_error_string(int code)
     switch (code) {
     case MIVOXM_OK: return "no error";
     case MIVOXM_E_INVALID_ARGUMENT: return "invalid argument";
-    case MIVOXM_E_NOT_A_MODULE: return "not a MOD, XM, S3M or IT module this library reads";
+    case MIVOXM_E_NOT_A_MODULE: {
+        static const std::string text = "not a " + mivoxm::FormatNamesInWords() + " module this library reads";
+        return text.c_str();
+    }
     case MIVOXM_E_FILE: return "the file cannot be opened or read";
     case MIVOXM_E_NO_MEMORY: return "out of memory";
     case MIVOXM_E_NO_MODULE: return "no module loaded";
@@ -443,13 +447,22 @@ int mivoxm_probe(const void* data, size_t size)
         return MIVOXM_E_INVALID_ARGUMENT;
     if (!data)
         return MIVOXM_FORMAT_NONE;
-    switch (mivoxm::ProbeModule(std::span(static_cast<const std::uint8_t*>(data), size))) {
-    case mivoxm::TMivoXMFormat::Mod: return MIVOXM_FORMAT_MOD;
-    case mivoxm::TMivoXMFormat::Xm: return MIVOXM_FORMAT_XM;
-    case mivoxm::TMivoXMFormat::S3m: return MIVOXM_FORMAT_S3M;
-    case mivoxm::TMivoXMFormat::It: return MIVOXM_FORMAT_IT;
-    default: return MIVOXM_FORMAT_NONE;
-    }
+    return static_cast<int>(mivoxm::ProbeModule(std::span(static_cast<const std::uint8_t*>(data), size)));
+}
+
+// The interface numbers its formats as the engine does.
+static_assert(static_cast<int>(mivoxm::TMivoXMFormat::None) == MIVOXM_FORMAT_NONE);
+static_assert(static_cast<int>(mivoxm::TMivoXMFormat::Mod) == MIVOXM_FORMAT_MOD);
+static_assert(static_cast<int>(mivoxm::TMivoXMFormat::Xm) == MIVOXM_FORMAT_XM);
+static_assert(static_cast<int>(mivoxm::TMivoXMFormat::S3m) == MIVOXM_FORMAT_S3M);
+static_assert(static_cast<int>(mivoxm::TMivoXMFormat::It) == MIVOXM_FORMAT_IT);
+
+const char* mivoxm_format_name(int format)
+{
+    for (const auto& f : mivoxm::ModuleFormats())
+        if (static_cast<int>(f.Format) == format)
+            return f.Name;
+    return nullptr;
 }
 
 size_t mivoxm_render_float(mivoxm_player* player, float* out, size_t frames)
@@ -519,8 +532,8 @@ int mivoxm_get_channel_level(const mivoxm_player* player, int channel)
     // The channel's own voice, and the background voices its earlier notes go on in.
     const mivoxm::TMivoXMModule& m = player->Module();
     int level = player->Channel(channel).FLevel;
-    for (std::int32_t v = std::max(m.FChannelCount, 0); v < m.VoiceCount(); ++v) {
-        const mivoxm::TMivoXMChannel& voice = *m.FChannels[static_cast<std::size_t>(v)];
+    for (std::int32_t v = 0; v < m.FVoicesInUse; ++v) {
+        const mivoxm::TMivoXMVoice& voice = m.FVoices[static_cast<std::size_t>(v)];
         if (voice.FHost == channel)
             level = std::max(level, voice.FLevel);
     }

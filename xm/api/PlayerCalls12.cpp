@@ -36,8 +36,12 @@ int mivoxm_set_level_metering(mivoxm_player* player, int on)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     player->Engine->FMeasureLevels = on == 1;
     if (on == 0) // levels read 0 from now on, not what the last measured block had
+    {
         for (const auto& channel : player->Engine->FModule->FChannels)
             channel->FLevel = 0;
+        for (auto& voice : player->Engine->FModule->FVoices)
+            voice.FLevel = 0;
+    }
     return Outcome(player, MIVOXM_OK);
 }
 
@@ -47,8 +51,10 @@ int mivoxm_get_playing_voices(const mivoxm_player* player)
         return Outcome(player, status);
     const mivoxm::TMivoXMModule& m = player->Module();
     int n = 0;
-    for (std::int32_t v = 0; v < m.VoiceCount(); ++v)
-        n += m.FChannels[static_cast<std::size_t>(v)]->FActive ? 1 : 0;
+    for (std::int32_t c = 0; c < m.PlayedChannels(); ++c)
+        n += m.FChannels[static_cast<std::size_t>(c)]->FActive ? 1 : 0;
+    for (std::int32_t v = 0; v < m.FVoicesInUse; ++v)
+        n += m.FVoices[static_cast<std::size_t>(v)].FActive ? 1 : 0;
     Outcome(player, MIVOXM_OK);
     return n;
 }

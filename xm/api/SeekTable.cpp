@@ -10,7 +10,7 @@ namespace {
 
 std::size_t EntryBytes(const TSeekTable::TEntry& Entry)
 {
-    return sizeof(Entry) + Entry.State.Channels.capacity() * sizeof(TMivoXMChannel) + Entry.Played.Bytes();
+    return sizeof(Entry) - sizeof(Entry.State) + Entry.State.Bytes() + Entry.Played.Bytes();
 }
 
 // The voices that sound now: what the next frames cost to render, one each.
@@ -18,8 +18,10 @@ std::int64_t Sounding(const TMivoXM& Engine)
 {
     const TMivoXMModule& m = *Engine.FModule;
     std::int64_t n = 0;
-    for (std::int32_t c = 0; c < m.VoiceCount(); ++c)
+    for (std::int32_t c = 0; c < m.PlayedChannels(); ++c)
         n += m.FChannels[static_cast<std::size_t>(c)]->FActive ? 1 : 0;
+    for (std::int32_t v = 0; v < m.FVoicesInUse; ++v)
+        n += m.FVoices[static_cast<std::size_t>(v)].FActive ? 1 : 0;
     return n;
 }
 

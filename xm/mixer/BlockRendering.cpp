@@ -91,9 +91,11 @@ std::int32_t TMivoXM::MixFrames(std::int32_t Frames, bool StopAtHalt)
     FRenderLength = std::clamp(Frames, 0, FBufferLength);
     FMixTarget = FMixBuffer.data();
     if (FMeasureLevels) {
-        const std::int32_t channels = FModule->VoiceCount();
+        const std::int32_t channels = FModule->PlayedChannels();
         for (std::int32_t c = 0; c < channels; ++c)
             FModule->FChannels[static_cast<std::size_t>(c)]->FLevel = 0;
+        for (std::int32_t v = 0; v < FModule->FVoicesInUse; ++v)
+            FModule->FVoices[static_cast<std::size_t>(v)].FLevel = 0;
     }
     std::int32_t done = 0;
     while (done < FRenderLength) {
@@ -169,18 +171,21 @@ std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
         return 0;
     FTickRemaining -= n;
     FFramePosition += n;
-    const std::int32_t channels = FModule->VoiceCount(); // background voices too
+    // The channels' voices, then the background voices.
+    const std::int32_t channels = FModule->PlayedChannels();
     for (std::int32_t c = 0; c < channels; ++c)
-        MixChannel(*FModule->FChannels[static_cast<std::size_t>(c)], Offset, n);
+        MixVoice(*FModule->FChannels[static_cast<std::size_t>(c)], Offset, n);
+    for (std::int32_t v = 0; v < FModule->FVoicesInUse; ++v)
+        MixVoice(FModule->FVoices[static_cast<std::size_t>(v)], Offset, n);
     ApplyDeclick(Offset, n);
     return n;
 }
 
-void TMivoXM::HandOverDeclick(TMivoXMChannel& Channel, std::int32_t Frame)
+void TMivoXM::HandOverDeclick(TMivoXMVoice& Voice, std::int32_t Frame)
 {
     if (FHandoverCount < FHandovers.size())
-        FHandovers[FHandoverCount++] = {Frame, Channel.FDeclickLeft, Channel.FDeclickRight};
-    Channel.FDeclickLeft = Channel.FDeclickRight = 0;
+        FHandovers[FHandoverCount++] = {Frame, Voice.FDeclickLeft, Voice.FDeclickRight};
+    Voice.FDeclickLeft = Voice.FDeclickRight = 0;
 }
 
 void TMivoXM::ApplyDeclick(std::int32_t Offset, std::int32_t Count)

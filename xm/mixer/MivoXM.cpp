@@ -95,19 +95,27 @@ void TMivoXM::Save(TMivoXMSnapshot& Snapshot) const
 {
     Snapshot.Song = *FModule;
     Snapshot.Render = *this;
-    const auto played = static_cast<std::size_t>(FModule->VoiceCount()); // background voices too
+    const auto played = static_cast<std::size_t>(FModule->PlayedChannels());
     Snapshot.Channels.clear();
     Snapshot.Channels.reserve(played);
     for (std::size_t c = 0; c < played; ++c)
         Snapshot.Channels.push_back(*FModule->FChannels[c]);
+    // The background voices that sound; the others are free, and nothing reads a free voice.
+    Snapshot.Voices.clear();
+    for (std::int32_t v = 0; v < FModule->FVoicesInUse; ++v)
+        if (const TMivoXMVoice& voice = FModule->FVoices[static_cast<std::size_t>(v)]; voice.FActive)
+            Snapshot.Voices.push_back({v, voice});
 }
 
 void TMivoXM::Restore(const TMivoXMSnapshot& Snapshot)
 {
+    FModule->StopBackgroundVoices();
     static_cast<TMivoXMPlayState&>(*FModule) = Snapshot.Song;
     static_cast<TMivoXMRenderState&>(*this) = Snapshot.Render;
     for (std::size_t c = 0; c < Snapshot.Channels.size(); ++c)
         *FModule->FChannels[c] = Snapshot.Channels[c];
+    for (const TMivoXMSnapshot::TPooledVoice& v : Snapshot.Voices)
+        FModule->FVoices[static_cast<std::size_t>(v.Index)] = v.Voice;
 }
 
 bool TMivoXM::Play()

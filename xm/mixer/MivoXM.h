@@ -35,7 +35,7 @@
 
 namespace mivoxm {
 
-class TMivoXMChannel;
+class TMivoXMVoice;
 struct TMivoXMSnapshot;
 
 // What the engine itself changes while it renders, between two calls of Render: where the
@@ -124,7 +124,7 @@ private:
     void ApplySeparation(std::int32_t Frames);
     std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
     void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
-    void MixChannel(TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count);
+    void MixVoice(TMivoXMVoice& Voice, std::int32_t Offset, std::int32_t Count);
 
     std::array<TWaveHeader, kDeviceBuffers> FHeaders;
     std::int32_t* FMixTarget = nullptr;
@@ -134,15 +134,15 @@ private:
     void ServiceDevice();
     void Resume();
     struct TSelection;
-    void SelectMixer(const TMivoXMChannel& Channel, TSelection& Selection) const;
-    std::int32_t SpanToBoundary(TMivoXMChannel& Channel, std::int32_t Wanted) const;
+    void SelectMixer(const TMivoXMVoice& Voice, TSelection& Selection) const;
+    std::int32_t SpanToBoundary(TMivoXMVoice& Voice, std::int32_t Wanted) const;
 
     // A voice that ends inside a stretch hands its click-removal offset over at the frame
-    // after its last one; the stretch's click removal adds it from there. One per channel.
+    // after its last one; the stretch's click removal adds it from there. One per voice.
     struct TDeclickHandover {
         std::int32_t Frame, Left, Right;
     };
-    void HandOverDeclick(TMivoXMChannel& Channel, std::int32_t Frame);
+    void HandOverDeclick(TMivoXMVoice& Voice, std::int32_t Frame);
     void DeclickRun(std::int32_t Offset, std::int32_t Count);
     std::array<TDeclickHandover, 256> FHandovers{};
     std::size_t FHandoverCount = 0;

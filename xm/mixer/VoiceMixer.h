@@ -11,14 +11,14 @@
 #include "xm/mixer/InterpolationTables.h"
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMTypes.h"
-#include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/MivoXMVoice.h"
 
 #include <array>
 #include <cstdint>
 
 namespace mivoxm {
 
-using TMixRoutine = void (*)(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& Channel, const std::int32_t* Table);
+using TMixRoutine = void (*)(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& Channel, const std::int32_t* Table);
 
 namespace voice {
 
@@ -143,7 +143,7 @@ inline void Accumulate(std::int32_t& Sum, std::int32_t Value, std::int32_t Volum
 #undef MIVOXM_LOOP_ATTRIBUTES
 
 template <int Kind, int Layout, int Ramp, int Filter, int Output>
-void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
+void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& ch, const std::int32_t* Table)
 {
     MixWith<Kind, Layout, Ramp, Filter, Output>(Out, Count, ch, Table, &Read<Kind, Layout + 1>);
 }

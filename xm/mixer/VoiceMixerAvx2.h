@@ -73,7 +73,7 @@ struct TReadFirAvx2 {
 // frames at a time: the two frames' sums share the horizontal adds, the divisions and the
 // volume multiply.
 template <int Output>
-[[gnu::target("avx2")]] void MixFirAvx2Pairs(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch,
+[[gnu::target("avx2")]] void MixFirAvx2Pairs(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& ch,
                                              const std::int32_t* Table)
 {
     const std::int32_t* data = ch.FSample->FData;
@@ -111,7 +111,7 @@ template <int Output>
 }
 
 template <int Ramp, int Filter, int Output>
-[[gnu::target("avx2")]] void MixFirAvx2(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
+[[gnu::target("avx2")]] void MixFirAvx2(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& ch, const std::int32_t* Table)
 {
     if constexpr (Ramp == 0 && Filter == 0)
         MixFirAvx2Pairs<Output>(Out, Count, ch, Table);

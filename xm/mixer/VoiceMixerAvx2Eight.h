@@ -209,7 +209,7 @@ template <bool Distinct>
 }
 
 template <int Kind, int Layout, int Ramp, int Output>
-[[gnu::target("avx2")]] void MixEightAvx2(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
+[[gnu::target("avx2")]] void MixEightAvx2(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& ch, const std::int32_t* Table)
 {
     constexpr bool stereoOut = Output != 0;
     constexpr bool distinct = Output == 2;

@@ -27,7 +27,7 @@ struct TReadFirWasm {
 };
 
 template <int Ramp, int Filter, int Output>
-void MixFirWasm(std::int32_t* Out, std::int32_t Count, TMivoXMChannel& ch, const std::int32_t* Table)
+void MixFirWasm(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& ch, const std::int32_t* Table)
 {
     MixWith<3, 0, Ramp, Filter, Output>(Out, Count, ch, Table, TReadFirWasm{});
 }

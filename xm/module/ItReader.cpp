@@ -3,7 +3,7 @@
 // block, the song message, sample headers and data (PCM in every stored form, IT 2.14 and
 // 2.15 compression), instruments in the old (IT 1.xx) and new forms, and packed patterns,
 // all reached through 32-bit file offsets.
-#include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/ItCompression.h"
 #include "xm/module/MivoXMLimits.h"
@@ -134,7 +134,6 @@ void TItReader::ReadChannels(const std::uint8_t* h)
         s.Surround = pan == 100;
         s.Panning = s.Surround ? 128 : std::min(std::min(pan, 64) * 4, 255);
         s.Volume = std::min<std::int32_t>(h[0x80 + c], 64);
-        M.FChannels[static_cast<std::size_t>(c)]->FDefaultPanning = M.FStereo ? s.Panning : 128;
     }
 }
 
@@ -405,6 +404,11 @@ void TItReader::ReadPattern(std::int32_t Index, std::int64_t At)
 }
 
 } // namespace
+
+bool HasItSignature(std::span<const std::uint8_t> File)
+{
+    return File.size() >= 0xC0 && std::memcmp(File.data(), "IMPM", 4) == 0;
+}
 
 bool ReadIt(TMivoXMModule& Module, TReadCursor& Cursor)
 {

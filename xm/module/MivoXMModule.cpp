@@ -1,6 +1,7 @@
 #include "xm/module/MivoXMModule.h"
 
 #include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/MivoXMVoice.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@ TMivoXMModule::TMivoXMModule(TMivoXM* Engine) : FEngine(Engine)
 {
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(FChannels.size()); ++i)
         FChannels[static_cast<std::size_t>(i)] = std::make_unique<TMivoXMChannel>(*this, i);
+    FVoices.assign(FChannels.size(), TMivoXMVoice(*this));
     for (auto& p : FPatterns)
         p = std::make_unique<TMivoXMPattern>();
 }
@@ -44,10 +46,6 @@ void TMivoXMModule::Clear()
     FInstrumentMode = FOldEffects = FCompatibleGxx = FAmigaLimits = FFastVolumeSlides = FSignedSamples = false;
     for (auto& pattern : FPatterns)
         pattern->Clear();
-    FEqfxBlock.Clear();
-    FModuBlock.Clear();
-    for (auto& block : FFxBlocks)
-        block.Clear();
     FOrders.fill(0);
     FInitialSpeed = 6;
     FInitialTempo = 125;

@@ -25,6 +25,7 @@ namespace mivoxm {
 
 class TMivoXM;
 class TMivoXMChannel;
+class TMivoXMVoice;
 
 // Told of every new row the sequencer plays (on the thread that runs the sequencer, under
 // the engine lock while the engine plays): for tools that follow the song. It must not
@@ -47,16 +48,19 @@ static_assert(kFixedMacroBase + kFixedMacros * kMacroChars == kMidiConfigBytes);
 // The file format a module was read from, for listings; how the formats play differently is
 // told by the module's FRules (MivoXMRules.h). S3M and IT cells keep their format's own codes
 // (see MivoXMPattern.h).
-enum class TMivoXMFormat { None, Mod, Xm, S3m, It };
+// Numbered as the C interface numbers them (MIVOXM_FORMAT_...): a new format takes the next.
+enum class TMivoXMFormat { None = 0, Mod = 1, Xm = 2, S3m = 3, It = 4 };
 
-// How a channel starts, as an S3M or IT header sets it (MOD and XM channels start centred,
-// at full volume, enabled).
+// How a channel starts, as the reader finds it in the file: MOD's channels alternate left and
+// right, S3M and IT headers set each channel's; XM channels start centred, at full volume,
+// enabled. The channels take them at every reset (TMivoXMChannel::Reset).
 struct TMivoXMChannelSetting {
-    std::int32_t Panning = 128;  // 0..255
+    std::int32_t Panning = 128;  // 0..255 (a mono song centres every channel whatever it says)
     std::int32_t Volume = 64;    // IT's channel volume 0..64
     bool Surround = false;       // IT: panned to surround
     bool Disabled = false;       // muted: its notes are not heard, its effects still act
     bool Adlib = false;          // S3M: an AdLib (OPL) channel, silent here
+    std::string Name;            // XM: the channel's name (CNAM), for listings
 };
 
 // Everything of the module itself that changes while its song plays (its channels hold the
@@ -91,6 +95,9 @@ struct TMivoXMPlayState {
     std::int32_t FDeclickLeft = 0;
     std::int32_t FDeclickRight = 0;
     std::int32_t FTickSamples = 0;
+    // The background voices that have sounded since the song started: FVoices[0] up to this
+    // (the later ones are all free).
+    std::int32_t FVoicesInUse = 0;
 
 protected:
     bool FSilent = false;
@@ -149,12 +156,16 @@ public:
     // The order position and row being played at the frame where the next tick starts: the
     // row that tick starts when it starts one, else the row playing now.
     void UpcomingPosition(std::int32_t& Order, std::int32_t& Row) const;
-    // The channels that play: the song's, and with new-note actions every other channel of
-    // FChannels too, as the pool of background voices.
-    std::int32_t VoiceCount() const;
+    // The channels that play: the song's, at most FChannels' size.
+    std::int32_t PlayedChannels() const;
+    // The background voices the song may use: with new-note actions, as many as the channels
+    // past the song's; none without.
+    std::int32_t VoicePoolSize() const;
     // A background voice for a note that goes on: a free one of the pool, else the quietest,
     // which is cut for it; null when the song's channels leave no pool.
-    TMivoXMChannel* BackgroundVoice();
+    TMivoXMVoice* BackgroundVoice();
+    // Every background voice stops at once (song start, a return to the first order).
+    void StopBackgroundVoices();
 
     IMivoXMRowObserver* FRowObserver = nullptr; // not owned
 
@@ -166,8 +177,11 @@ public:
     std::array<std::unique_ptr<TMivoXMInstrument>, 256> FInstruments; // 1..255; slot 0 unused
     // S3M and IT: the samples, shared by the instruments' keyboards (sample k at k - 1).
     std::vector<std::unique_ptr<TMivoXMSample>> FSampleBank;
-    std::array<TMivoXMChannelSetting, 64> FChannelSettings{};
+    std::array<TMivoXMChannelSetting, 256> FChannelSettings{}; // one for each of FChannels
     std::array<std::unique_ptr<TMivoXMChannel>, 256> FChannels;
+    // The pool of background voices (Voices.cpp), made with the module: the song's channels
+    // and the pool together are at most FChannels' size.
+    std::vector<TMivoXMVoice> FVoices;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
@@ -204,9 +218,6 @@ public:
     std::array<char, kMidiConfigBytes> FMidiConfig{};
     bool FMidiConfigLoaded = false;
     std::int32_t FVolumeRampSamples = 128;
-    TMivoXMStream FEqfxBlock;
-    TMivoXMStream FModuBlock;
-    std::array<TMivoXMStream, 100> FFxBlocks;
 
 private:
     bool FindPlayableRow();

@@ -2,6 +2,7 @@
 // 15-sample layout without one, laid out as ModLayoutOf finds. Sample k becomes instrument
 // k with one sample in slot 0.
 #include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -36,6 +37,8 @@ std::int32_t ModPeriodToNote(std::int32_t Period)
             return 25 + static_cast<std::int32_t>(i);
     return 0;
 }
+
+bool HasModLayout(std::span<const std::uint8_t> File) { return ModLayoutOf(File).has_value(); }
 
 bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
 {
@@ -92,7 +95,7 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
     for (std::int32_t g = 0; g < channels / 4; ++g) {
         constexpr std::array<std::int32_t, 4> pans{0, 255, 255, 0};
         for (std::int32_t c = 0; c < 4; ++c)
-            Module.FChannels[static_cast<std::size_t>(4 * g + c)]->FDefaultPanning = pans[static_cast<std::size_t>(c)];
+            Module.FChannelSettings[static_cast<std::size_t>(4 * g + c)].Panning = pans[static_cast<std::size_t>(c)];
     }
 
     // The pattern data, row after row; a pattern stored in two halves holds all rows of

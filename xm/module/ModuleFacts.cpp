@@ -1,20 +1,9 @@
 #include "xm/module/ModuleFacts.h"
 
 #include "xm/module/MivoXMModule.h"
+#include "xm/module/ModuleFormats.h"
 
 namespace mivoxm {
-
-const char* FormatName(TMivoXMFormat Format)
-{
-    switch (Format) {
-    case TMivoXMFormat::Mod: return "MOD";
-    case TMivoXMFormat::Xm: return "XM";
-    case TMivoXMFormat::S3m: return "S3M";
-    case TMivoXMFormat::It: return "IT";
-    case TMivoXMFormat::None: break;
-    }
-    return "";
-}
 
 TModuleFacts FactsOf(const TMivoXMModule& Module)
 {

@@ -6,9 +6,6 @@
 namespace mivoxm {
 
 class TMivoXMModule;
-enum class TMivoXMFormat;
-
-const char* FormatName(TMivoXMFormat Format);
 
 struct TModuleFacts {
     const char* Format = "";        // "MOD", "XM", "S3M", "IT", or "" for no module

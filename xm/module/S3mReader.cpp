@@ -2,7 +2,7 @@
 // end (255) markers, channel settings and default panning, instruments (PCM samples and
 // AdLib instruments, which stay silent) and packed patterns, all reached through
 // parapointers (16-byte paragraphs from the start of the file).
-#include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -124,7 +124,6 @@ void TS3mReader::ReadChannels(const std::uint8_t* h, std::int64_t TablesEnd)
         if (panTable && (C.Data[TablesEnd + c] & 0x20))
             pan = C.Data[TablesEnd + c] & 15;
         s.Panning = M.FStereo ? pan * 17 : 128;
-        M.FChannels[static_cast<std::size_t>(c)]->FDefaultPanning = s.Panning;
     }
 }
 
@@ -226,6 +225,11 @@ void TS3mReader::ReadPattern(std::int32_t Index, std::int64_t At)
 }
 
 } // namespace
+
+bool HasS3mSignature(std::span<const std::uint8_t> File)
+{
+    return File.size() >= 0x60 && std::memcmp(File.data() + 0x2C, "SCRM", 4) == 0;
+}
 
 bool ReadS3m(TMivoXMModule& Module, TReadCursor& Cursor)
 {

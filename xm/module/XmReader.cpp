@@ -2,7 +2,7 @@
 // sample headers, sample data, and the extension chunks after the last sample.
 // Layout 0x0104 and later: patterns, then each instrument followed by its sample data.
 // Layout 0x0103 and earlier: instruments, then patterns, then all sample data.
-#include "xm/module/ModReader.h"
+#include "xm/module/ModuleReaders.h"
 
 #include "xm/module/MivoXMLimits.h"
 #include "xm/module/MivoXMModule.h"
@@ -76,9 +76,6 @@ bool TXmReader::Read(std::span<const std::uint8_t, 336> Header)
         return Fail();
 
     C.Position = 60 + std::int64_t{headerSize};
-    for (std::int32_t c = 0; c < M.FChannelCount; ++c)
-        M.FChannels[static_cast<std::size_t>(c)]->FDefaultPanning = 128;
-
     if (FVersion <= 0x0103) {
         if (!ReadInstruments() || !ReadPatterns())
             return false;
@@ -100,8 +97,17 @@ bool TXmReader::ReadPatterns()
     const std::int32_t headSize = FVersion >= 0x0103 ? 9 : 8;
     for (std::int32_t p = 0; p < FPatternCount; ++p) {
         std::uint8_t head[9];
+        const std::int64_t headStart = C.Position;
         if (C.ReadBytes(head, headSize) < headSize)
             return Fail();
+        // The header's first field is its length: the packed data starts there (a writer may
+        // add bytes of its own). A length shorter than the fields is taken for the fields'.
+        const std::uint32_t headLength = DWord(head);
+        if (headLength > static_cast<std::uint32_t>(headSize)) {
+            if (headLength - static_cast<std::uint32_t>(headSize) > static_cast<std::uint64_t>(C.Remaining()))
+                return Fail();
+            C.Position = headStart + headLength;
+        }
         const std::int32_t rows = FVersion >= 0x0103 ? Word(head + 5) : head[5] + 1;
         const std::int32_t packed = Word(head + headSize - 2);
         // A file that ends inside its pattern data has lost part of its song, and nothing
@@ -330,11 +336,6 @@ void TXmReader::ReadExtensions()
             }
             return true;
         };
-        auto copyBlock = [&](TMivoXMStream& block) {
-            block.Clear();
-            C.CopyToStream(block, length);
-            block.SetPosition(0);
-        };
         if (is("text")) {
             M.FMessage.clear();
             for (std::int64_t k = 0; k < length; ++k) {
@@ -359,22 +360,12 @@ void TXmReader::ReadExtensions()
         } else if (is("CNAM")) {
             if (length >= 20 && length <= std::int64_t{M.FChannelCount} * 20 &&
                 !readNames(20, length, [&](std::int64_t k, std::string name) {
-                    M.FChannels[static_cast<std::size_t>(k)]->FName = std::move(name);
+                    M.FChannelSettings[static_cast<std::size_t>(k)].Name = std::move(name);
                 }))
                 return;
-        } else if (is("CHFX")) {
-            for (std::int32_t k = 0; k < M.FChannelCount && 4 * std::int64_t{k} < length; ++k) {
-                std::uint8_t v[4];
-                if (C.ReadBytes(v, 4) < 4)
-                    return;
-                M.FChannels[static_cast<std::size_t>(k)]->FPlugin = static_cast<std::int32_t>(DWord(v));
-            }
-        } else if (is("EQFX")) {
-            copyBlock(M.FEqfxBlock);
-        } else if (is("MODU")) {
-            copyBlock(M.FModuBlock);
-        } else if (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' && id[3] <= '9') {
-            copyBlock(M.FFxBlocks[static_cast<std::size_t>((id[2] - '0') * 10 + (id[3] - '0'))]);
+        } else if (is("CHFX") || is("EQFX") || is("MODU") ||
+                   (id[0] == 'F' && id[1] == 'X' && id[2] >= '0' && id[2] <= '9' && id[3] >= '0' && id[3] <= '9')) {
+            // Plugin settings and their data: nothing here plays them; the chunks after go on.
         } else {
             return;
         }
@@ -385,9 +376,19 @@ void TXmReader::ReadExtensions()
 
 } // namespace
 
-bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor, std::span<const std::uint8_t, 336> Header)
+bool HasXmSignature(std::span<const std::uint8_t> File)
 {
-    return TXmReader(Module, Cursor).Read(Header);
+    const std::uint8_t* d = File.data();
+    return File.size() >= 336 && std::memcmp(d, "Extended Module: ", 17) == 0 && Word(d + 68) <= 255 &&
+           Word(d + 70) <= kMaxPatterns && Word(d + 72) <= 255;
+}
+
+bool ReadXm(TMivoXMModule& Module, TReadCursor& Cursor)
+{
+    std::array<std::uint8_t, 336> header;
+    if (Cursor.ReadBytes(header.data(), 336) < 336)
+        return false;
+    return TXmReader(Module, Cursor).Read(header);
 }
 
 } // namespace mivoxm

@@ -8,7 +8,7 @@
 
 namespace mivoxm {
 
-void TMivoXMChannel::ProcessEnvelopes()
+void TMivoXMVoice::ProcessEnvelopes()
 {
     if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
         ProcessImpulseEnvelopes();
@@ -27,7 +27,7 @@ void TMivoXMChannel::ProcessEnvelopes()
         FPanningEnvelopeValue = FPanningEnvelope.Step();
 }
 
-void TMivoXMChannel::AutoVibrato()
+void TMivoXMVoice::AutoVibrato()
 {
     if (!FInstrument)
         return;

@@ -70,7 +70,7 @@ void TMivoXMChannel::ImpulseNoteStart(std::int32_t Key)
     FCarryInstrument = nullptr;
 }
 
-void TMivoXMChannel::ProcessImpulseEnvelopes()
+void TMivoXMVoice::ProcessImpulseEnvelopes()
 {
     FVolumeEnvelopeValue = 64;
     FPanningEnvelopeValue = 32;
@@ -97,7 +97,7 @@ void TMivoXMChannel::ProcessImpulseEnvelopes()
         FPeriodDelta = SaturateSlide(std::int64_t{FPeriodDelta} + PitchUnitsToPeriodDelta(FPitchEnvelopeValue * kUnitsPerHalfSemitone));
 }
 
-void TMivoXMChannel::ImpulseAutoVibrato()
+void TMivoXMVoice::ImpulseAutoVibrato()
 {
     if (!FSample || FSample->FVibratoDepth == 0)
         return;
@@ -111,7 +111,7 @@ void TMivoXMChannel::ImpulseAutoVibrato()
         FPeriodDelta = SaturateSlide(std::int64_t{FPeriodDelta} + PitchUnitsToPeriodDelta(units));
 }
 
-std::int32_t TMivoXMChannel::PitchUnitsToPeriodDelta(std::int32_t Units) const
+std::int32_t TMivoXMVoice::PitchUnitsToPeriodDelta(std::int32_t Units) const
 {
     if (FModule->FLinearSlides)
         return Units; // linear periods count 1/768 octave, and a positive delta raises the pitch
@@ -121,7 +121,7 @@ std::int32_t TMivoXMChannel::PitchUnitsToPeriodDelta(std::int32_t Units) const
     return SaturateSlide(SaturateToInt32(wanted - period));
 }
 
-std::int32_t TMivoXMChannel::ImpulseVolume(std::int32_t Volume) const
+std::int32_t TMivoXMVoice::ImpulseVolume(std::int32_t Volume) const
 {
     const TMivoXMModule& m = *FModule;
     std::int64_t sampleVolume = FSample ? std::clamp(FSample->FGlobalVolume, 0, 64) : 64;

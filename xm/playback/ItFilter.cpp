@@ -56,7 +56,7 @@ void TMivoXMChannel::NoteStartsFilter(bool Portamento)
     FFilterActive = false; // UpdateFilter decides, after the row's macros
 }
 
-void TMivoXMChannel::UpdateFilter()
+void TMivoXMVoice::UpdateFilter()
 {
     const TMivoXMModule& m = *FModule;
     if (m.FRules.Filter != TFilterModel::ImpulseTracker)

@@ -1,4 +1,5 @@
-// TMivoXMEnvelopeHandler: plays one instrument envelope for one channel, a tick at a time.
+// TMivoXMEnvelopeHandler: plays one instrument envelope for one voice, a tick at a time. A
+// plain value, copied with its voice.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,6 @@ public:
     TMivoXMEnvelopeHandler() = default;
     TMivoXMEnvelopeHandler(const TMivoXMEnvelopeHandler&) = default; // a value: copied with its channel
     TMivoXMEnvelopeHandler& operator=(const TMivoXMEnvelopeHandler&) = default;
-    virtual ~TMivoXMEnvelopeHandler() = default;
 
     // Moves to tick Position and the last point at or before it (loop end jumps back).
     void SetPosition(std::int32_t Position);

@@ -11,6 +11,7 @@ void TMivoXMModule::Reset()
 {
     for (auto& channel : FChannels)
         channel->Reset();
+    StopBackgroundVoices();
     FGlobalVolume = FInitialGlobalVolume;
     FSpeed = FInitialSpeed;
     FTempo = FInitialTempo;
@@ -63,8 +64,9 @@ bool TMivoXMModule::FindPlayableRow()
         FGlobalVolume = FInitialGlobalVolume;
         FSpeed = FInitialSpeed;
         FTempo = FInitialTempo;
-        for (std::int32_t c = 0; c < VoiceCount(); ++c)
+        for (std::int32_t c = 0; c < PlayedChannels(); ++c)
             FChannels[static_cast<std::size_t>(c)]->Reset();
+        StopBackgroundVoices();
     }
     if (found)
         FPattern = FOrders[static_cast<std::size_t>(FOrder)];
@@ -108,7 +110,7 @@ void TMivoXMModule::RequestJump(std::int32_t Order, std::int32_t Row, bool Loop)
 
 void TMivoXMModule::Tick()
 {
-    const std::int32_t played = std::clamp(FChannelCount, 0, static_cast<std::int32_t>(FChannels.size()));
+    const std::int32_t played = PlayedChannels();
     ++FTick;
     // S3M and IT rows are played again from a first tick on each repetition (SEx), and S6x
     // makes each longer; their channels count ticks from the repetition's start.
@@ -138,8 +140,9 @@ void TMivoXMModule::Tick()
         // while the song plays. The search is not repeated on every tick of a silent song.
         if (!FSilent && !FindPlayableRow()) {
             FSilent = true;
-            for (std::int32_t c = 0; c < VoiceCount(); ++c)
+            for (std::int32_t c = 0; c < PlayedChannels(); ++c)
                 FChannels[static_cast<std::size_t>(c)]->Reset();
+            StopBackgroundVoices();
         }
         if (!FSilent) {
             FPlayedOrder = FOrder;
@@ -170,10 +173,11 @@ void TMivoXMModule::Tick()
     }
     for (std::int32_t c = 0; c < played; ++c)
         FChannels[static_cast<std::size_t>(c)]->Update();
-    for (std::int32_t c = played; c < VoiceCount(); ++c) {
-        TMivoXMChannel& voice = *FChannels[static_cast<std::size_t>(c)];
+    for (std::int32_t v = 0; v < FVoicesInUse; ++v) {
+        TMivoXMVoice& voice = FVoices[static_cast<std::size_t>(v)];
         if (voice.FActive)
-            voice.UpdateBackground();
+            voice.UpdateBackground(voice.FHost >= 0 && voice.FHost < static_cast<std::int32_t>(FChannels.size()) ? FChannels[static_cast<std::size_t>(voice.FHost)]->FHostVolume
+                                                                            : voice.FHostVolume);
     }
 }
 

@@ -17,7 +17,6 @@ struct TTrackerState {
     std::array<std::int32_t, 27> Memory{};
     std::int32_t Parameter = 0;         // the row's parameter after memory (the cell's own when not 00)
     std::int32_t VolumeColumnMemory = 0; // IT's volume-column a..d slides
-    std::int32_t Rate = 0;              // the sounding sample's C2SPD / C5Speed
     std::int32_t Key = 0;               // the format's note 0..119 last played (IT: its keyboard's key)
     bool Cut = false;                   // the note was cut (S3M ^^, SCx): a bare note stays silent
 

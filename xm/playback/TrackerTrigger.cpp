@@ -92,10 +92,10 @@ void TMivoXMChannel::TrackerTrigger()
                 if (m.FLinearSlides)
                     FPeriod = static_cast<std::int32_t>(FPeriod + std::lround(768.0 * std::log2(double(to) / double(from))));
                 FSample = sample;
-                FTracker.Rate = to;
+                FRate = to;
                 StartVoice();
             }
-            FTargetPeriod = TrackerNotePeriod(FInstrument->PlayedKey(key), FTracker.Rate);
+            FTargetPeriod = TrackerNotePeriod(FInstrument->PlayedKey(key), FRate);
             FTracker.PortamentoTarget = true;
             FTracker.Key = key;
         } else if (sample) {
@@ -139,10 +139,10 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
     FPitchEnvelope.SetPosition(0);
     FPitchEnvelope.FHeld = true;
     FSample = &Sample;
-    FTracker.Rate = FTracker.FinetuneRate > 0 ? FTracker.FinetuneRate : RateOf(Sample);
+    FRate = FTracker.FinetuneRate > 0 ? FTracker.FinetuneRate : RateOf(Sample);
     FTracker.Key = Key;
     FTracker.Cut = false;
-    FPeriod = FTargetPeriod = TrackerNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FTracker.Rate);
+    FPeriod = FTargetPeriod = TrackerNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FRate);
     FTracker.PortamentoTarget = true;
     FTracker.VibratoPosition = FTracker.TremoloPosition = FTracker.PanbrelloPosition = 0;
     FTracker.RetriggerCountdown = 0;

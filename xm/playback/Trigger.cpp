@@ -99,37 +99,10 @@ void TMivoXMChannel::StartVoice()
     FActive = true;
 }
 
-void TMivoXMChannel::HandOverClickRemoval()
-{
-    TMivoXMModule& m = *FModule;
-    m.FDeclickLeft = WrapAdd(m.FDeclickLeft, FDeclickLeft);
-    m.FDeclickRight = WrapAdd(m.FDeclickRight, FDeclickRight);
-    FDeclickLeft = FDeclickRight = 0;
-    FTargetVolumeLeft = FTargetVolumeRight = 0;
-    FRampVolumeLeft = FRampVolumeRight = 0;
-}
-
 void TMivoXMChannel::Retrigger()
 {
     if (FInstrument && FSample && FPeriod != 0)
         StartVoice();
-}
-
-void TMivoXMChannel::KeyOff()
-{
-    FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = false;
-    FKeyOff = true;
-    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
-        // The sustain loops are released (the sample's too); the fade-out starts now without
-        // a volume envelope or with one that loops, else when the envelope ends. In sample
-        // mode nothing fades.
-        if (!FVolumeEnvelope.Playable() || FVolumeEnvelope.FEnvelope->FLoop)
-            NoteFade();
-        return;
-    }
-    // Without a volume envelope to fade it out, a key-off ends the note.
-    if (!FVolumeEnvelope.Playable())
-        FVolume = 0;
 }
 
 } // namespace mivoxm

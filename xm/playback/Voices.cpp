@@ -1,9 +1,10 @@
 // New-note actions and background voices (IT's instrument mode). When a new note starts on
-// a channel, the old note may go on as a background voice: a copy of the channel's state
-// in one of the module's channels past the song's (the pool), which keeps its envelopes,
-// fade-out, filter and panning, is mixed like a channel, and answers only to its host
-// channel's S70..S72. The pool is fixed: nothing allocates; when it is full the quietest
-// background voice gives way.
+// a channel, the old note may go on as a background voice: a copy of the channel's voice
+// (not of the channel: no effect memories, no cell) in the module's pool of voices, which
+// keeps its envelopes, fade-out, filter, pitch, volumes and panning, is mixed like a
+// channel's voice, and answers only to its host channel's S70..S72. The pool is fixed: it
+// holds as many voices as the channels past the song's, made with the module; nothing
+// allocates, and when it is full the quietest background voice gives way.
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -13,7 +14,7 @@
 namespace mivoxm {
 namespace {
 
-void Act(TMivoXMChannel& Voice, TMivoXMNewNoteAction Action)
+void Act(TMivoXMVoice& Voice, TMivoXMNewNoteAction Action)
 {
     switch (Action) {
     case TMivoXMNewNoteAction::Cut: Voice.NoteCut(); break;
@@ -34,37 +35,53 @@ TMivoXMNewNoteAction ActionOf(TMivoXMDuplicateAction Action)
 
 } // namespace
 
-std::int32_t TMivoXMModule::VoiceCount() const
+std::int32_t TMivoXMModule::PlayedChannels() const
 {
-    if (FRules.NewNoteActions)
-        return static_cast<std::int32_t>(FChannels.size());
     return std::clamp(FChannelCount, 0, static_cast<std::int32_t>(FChannels.size()));
 }
 
-TMivoXMChannel* TMivoXMModule::BackgroundVoice()
+std::int32_t TMivoXMModule::VoicePoolSize() const
 {
-    TMivoXMChannel* quietest = nullptr;
-    for (std::int32_t c = std::max(FChannelCount, 0); c < VoiceCount(); ++c) {
-        TMivoXMChannel& voice = *FChannels[static_cast<std::size_t>(c)];
+    if (!FRules.NewNoteActions)
+        return 0;
+    return std::min(static_cast<std::int32_t>(FVoices.size()), static_cast<std::int32_t>(FChannels.size()) - PlayedChannels());
+}
+
+TMivoXMVoice* TMivoXMModule::BackgroundVoice()
+{
+    // The voices past FVoicesInUse have never sounded since the song started: the first of
+    // them is the first free one after those in use.
+    const std::int32_t inUse = std::min(FVoicesInUse, VoicePoolSize());
+    TMivoXMVoice* quietest = nullptr;
+    for (std::int32_t v = 0; v < inUse; ++v) {
+        TMivoXMVoice& voice = FVoices[static_cast<std::size_t>(v)];
         if (!voice.FActive)
             return &voice;
         if (!quietest || voice.FFinalVolume < quietest->FFinalVolume)
             quietest = &voice;
     }
+    if (inUse < VoicePoolSize())
+        return &FVoices[static_cast<std::size_t>(FVoicesInUse++)];
     if (quietest)
         quietest->NoteCut();
     return quietest;
 }
 
+void TMivoXMModule::StopBackgroundVoices()
+{
+    for (std::int32_t v = 0; v < FVoicesInUse; ++v)
+        FVoices[static_cast<std::size_t>(v)].FActive = false;
+    FVoicesInUse = 0;
+}
+
 void TMivoXMChannel::NewNoteActions(const TMivoXMInstrument* Instrument, const TMivoXMSample* Sample, std::int32_t Note)
 {
     TMivoXMModule& m = *FModule;
-    const std::int32_t voices = m.VoiceCount();
     // Carry: where the sounding note's envelopes are (a cut note has none to carry).
     FCarryInstrument = FActive ? FInstrument : nullptr;
     FCarryPositions = {FVolumeEnvelope.FPosition, FPanningEnvelope.FPosition, FPitchEnvelope.FPosition};
     if (Instrument && Instrument->FDuplicateCheck != TMivoXMDuplicateCheck::Off) {
-        auto duplicate = [&](const TMivoXMChannel& v) {
+        auto duplicate = [&](const TMivoXMVoice& v) {
             if (!v.FActive || v.FInstrument != Instrument)
                 return false;
             switch (Instrument->FDuplicateCheck) {
@@ -76,8 +93,8 @@ void TMivoXMChannel::NewNoteActions(const TMivoXMInstrument* Instrument, const T
         const TMivoXMNewNoteAction action = ActionOf(Instrument->FDuplicateAction);
         if (duplicate(*this))
             Act(*this, action);
-        for (std::int32_t c = std::max(m.FChannelCount, 0); c < voices; ++c) {
-            TMivoXMChannel& v = *m.FChannels[static_cast<std::size_t>(c)];
+        for (std::int32_t k = 0; k < m.FVoicesInUse; ++k) {
+            TMivoXMVoice& v = m.FVoices[static_cast<std::size_t>(k)];
             if (v.FHost == FIndex && duplicate(v))
                 Act(v, action);
         }
@@ -90,12 +107,10 @@ void TMivoXMChannel::NewNoteActions(const TMivoXMInstrument* Instrument, const T
     const auto action = own >= 0 ? static_cast<TMivoXMNewNoteAction>(own) : FInstrument->FNewNoteAction;
     if (action == TMivoXMNewNoteAction::Cut)
         return; // the new note takes the channel as it always does
-    TMivoXMChannel* voice = m.BackgroundVoice();
+    TMivoXMVoice* voice = m.BackgroundVoice();
     if (!voice)
         return;
-    const std::int32_t index = voice->FIndex;
-    *voice = *this; // copies values only: the channel's name is empty, so nothing allocates
-    voice->FIndex = index;
+    *voice = static_cast<const TMivoXMVoice&>(*this); // the voice alone, a plain value
     voice->FHost = FIndex;
     voice->FKeyNote = FKeyNote;
     Act(*voice, action);
@@ -107,7 +122,7 @@ void TMivoXMChannel::NewNoteActions(const TMivoXMInstrument* Instrument, const T
     FActive = false;
 }
 
-void TMivoXMChannel::NoteCut()
+void TMivoXMVoice::NoteCut()
 {
     if (!FActive)
         return;
@@ -115,7 +130,7 @@ void TMivoXMChannel::NoteCut()
     FActive = false;
 }
 
-void TMivoXMChannel::NoteFade()
+void TMivoXMVoice::NoteFade()
 {
     if (FModule->FRules.NewNoteActions)
         FFading = true;
@@ -127,8 +142,8 @@ void TMivoXMChannel::NoteActionCommand(std::int32_t x)
     if (!m.FRules.NewNoteActions)
         return;
     if (x <= 2) {
-        for (std::int32_t c = std::max(m.FChannelCount, 0); c < m.VoiceCount(); ++c) {
-            TMivoXMChannel& v = *m.FChannels[static_cast<std::size_t>(c)];
+        for (std::int32_t k = 0; k < m.FVoicesInUse; ++k) {
+            TMivoXMVoice& v = m.FVoices[static_cast<std::size_t>(k)];
             if (v.FHost == FIndex && v.FActive)
                 Act(v, x == 0 ? TMivoXMNewNoteAction::Cut : x == 1 ? TMivoXMNewNoteAction::Off : TMivoXMNewNoteAction::Fade);
         }
@@ -149,14 +164,13 @@ void TMivoXMChannel::NoteActionCommand(std::int32_t x)
     }
 }
 
-void TMivoXMChannel::UpdateBackground()
+void TMivoXMVoice::UpdateBackground(std::int32_t HostVolume)
 {
     // No effects act on a background voice: its pitch and volume are the note's own. The
     // program's mute and volume for its channel hold for it too.
     FPeriodDelta = 0;
     FVolumeDelta = 0;
-    if (FHost >= 0 && FHost < static_cast<std::int32_t>(FModule->FChannels.size()))
-        FHostVolume = FModule->FChannels[static_cast<std::size_t>(FHost)]->FHostVolume;
+    FHostVolume = HostVolume;
     Update();
 }
 

@@ -1,7 +1,7 @@
-// Mixing one channel's voice for a stretch of frames: boundaries, ramps, routine choice.
+// Mixing one voice for a stretch of frames: boundaries, ramps, routine choice.
 #include "xm/mixer/MivoXM.h"
 #include "xm/mixer/VoiceMixer.h"
-#include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/MivoXMVoice.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +47,7 @@ TBounds BoundsOf(const TMivoXMSample& s, bool KeyHeld)
 }
 
 // Ramps and routine choice that may change at the end of a ramp.
-void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMChannel& ch, int OutputChannels, int Kind, int Layout,
+void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMVoice& ch, int OutputChannels, int Kind, int Layout,
                    int Filter, TMixRoutine& Routine)
 {
     const int ramp = (ch.FRampStepLeft != 0 || ch.FRampStepRight != 0) ? 1 : 0;
@@ -64,7 +64,7 @@ void ChooseRoutine(const TMixerTables& Mixers, const TMivoXMChannel& ch, int Out
 
 // The volume envelope is at 0 and nothing ahead of it (later points, its loop, a sustain
 // point) can raise it again.
-bool EnvelopeCannotRise(const TMivoXMChannel& ch)
+bool EnvelopeCannotRise(const TMivoXMVoice& ch)
 {
     return ch.FVolumeEnvelopeValue == 0 && ch.FVolumeEnvelope.StaysAtZero();
 }
@@ -75,7 +75,7 @@ bool EnvelopeCannotRise(const TMivoXMChannel& ch)
 // had. Interpolation, the filter and the frames passed over may make the true peak a
 // little different; a level meter needs no more.
 constexpr std::int64_t kLevelReads = 64;
-std::int32_t StretchPeak(const TMivoXMChannel& ch, int Kind, std::int64_t From, std::int32_t RampLeft,
+std::int32_t StretchPeak(const TMivoXMVoice& ch, int Kind, std::int64_t From, std::int32_t RampLeft,
                          std::int32_t RampRight)
 {
     const TMivoXMSample& s = *ch.FSample;
@@ -107,7 +107,7 @@ std::int32_t StretchPeak(const TMivoXMChannel& ch, int Kind, std::int64_t From, 
 
 } // namespace
 
-void TMivoXM::SelectMixer(const TMivoXMChannel& ch, TSelection& s) const
+void TMivoXM::SelectMixer(const TMivoXMVoice& ch, TSelection& s) const
 {
     s.Kind = FInterpolation & 3;
     s.Table = s.Kind == kCubicSpline ? FCubicSpline->Rows() : s.Kind == kWindowedFIR ? FWindowedFIR->Rows() : nullptr;
@@ -122,7 +122,7 @@ void TMivoXM::SelectMixer(const TMivoXMChannel& ch, TSelection& s) const
     ChooseRoutine(*FMixers, ch, FOutputChannels, s.Kind, s.Layout, s.Filter, s.Routine);
 }
 
-std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) const
+std::int32_t TMivoXM::SpanToBoundary(TMivoXMVoice& ch, std::int32_t Wanted) const
 {
     const TMivoXMSample& sample = *ch.FSample;
     const TBounds b = BoundsOf(sample, !ch.FKeyOff);
@@ -186,7 +186,7 @@ std::int32_t TMivoXM::SpanToBoundary(TMivoXMChannel& ch, std::int32_t Wanted) co
     return static_cast<std::int32_t>(std::min(count, w));
 }
 
-void TMivoXM::MixChannel(TMivoXMChannel& ch, std::int32_t Offset, std::int32_t Count)
+void TMivoXM::MixVoice(TMivoXMVoice& ch, std::int32_t Offset, std::int32_t Count)
 {
     // Steps are positive; a zero or negative one (an Amiga period below zero) ends the voice.
     if (ch.FIncrement <= 0) {
