@@ -396,17 +396,18 @@ MIVOXM_API int mivoxm_seek_order_row(mivoxm_player* player, int order, int row);
 MIVOXM_API int mivoxm_get_loop_count(const mivoxm_player* player);
 MIVOXM_API double mivoxm_get_song_position_seconds(const mivoxm_player* player);
 
-/* Makes every seek copy of the loaded module (selected subsong, current interpolation)
- * ahead, so that any seek after it renders at most about a millisecond of work. It may run
+/* Makes every seek copy of the loaded module (selected subsong, current interpolation and
+ * factors) ahead, so that any seek after it renders at most about a millisecond of work. It may run
  * on any thread of the program's, at the same time as any call on the same player from the
  * thread that drives it (renders included; the program's audio lock need not, and should not,
  * be held around it): it works on a second copy of the module of its own (as much memory
- * again as the module, while it runs) and takes no lock a render takes. It must not run at
- * the same time as mivoxm_destroy on that player, nor two of it on one player at once. What
- * it made is taken by the player's next seek or rewind after it returned (on the thread
- * driving the player: a few microseconds, and the player's former copy of the module is freed
- * there), provided the player still holds the same load, subsong and interpolation; else it
- * is dropped. Costs one render of the whole song (a render of a five-minute song runs in a
+ * again as the module, while it runs) and takes no lock a render takes (only a lock of its
+ * own, for a few microseconds, which the loads, seeks, rewinds and the settings it depends on
+ * take too). It must not run at the same time as mivoxm_destroy on that player. What it made
+ * is taken by the player's next seek or rewind after it returned (on the thread driving the
+ * player: a few microseconds, and the player's former copy of the module is freed there),
+ * provided the player still holds the same load, subsong, interpolation and tempo and pitch
+ * factors; else it waits (for those settings to come back) or, after another load, is dropped. Costs one render of the whole song (a render of a five-minute song runs in a
  * second or two) and up to 64 MiB. MIVOXM_OK, MIVOXM_E_NO_MODULE, MIVOXM_E_NO_MEMORY. */
 MIVOXM_API int mivoxm_prepare_seeking(mivoxm_player* player);
 
