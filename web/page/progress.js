@@ -46,6 +46,7 @@ class MivoXMProgress {
       if (!this.total) return;
       if (step !== undefined) this.onSeek(Math.min(this.total, Math.max(0, this.elapsed + step)));
       else if (e.key === 'Home') this.onSeek(0);
+      else if (e.key === 'End') this.onSeek(this.total);
       else return;
       e.preventDefault();
       e.stopPropagation();

@@ -5,6 +5,10 @@
 // as stamped on the block being heard: the page tells it how far the hearing has got.
 //   ?seed=N            the city of `zorvik --seed N`
 //   ?seed=N&t=SECONDS  that moment alone, the frame `zorvik --capture F.ppm --seconds S` draws
+//                      (at most STILL_LONGEST seconds in: the page steps the show's clock there
+//                      as the native capture does, every 0.01 s step of it)
+// While the page is hidden the music stands still with the picture (browsers stop drawing a
+// hidden page); both go on together when it is shown again.
 'use strict';
 
 (async () => {
@@ -17,7 +21,11 @@
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
   const seed = params.has('seed') ? Number(params.get('seed')) >>> 0 : null;
-  const still = params.has('t') ? Math.max(0, Number(params.get('t')) || 0) : null;
+  const STILL_LONGEST = 180; // about one pass of the soundtrack (2:56.6)
+  const stillText = params.get('t');
+  const stillValue = stillText === null ? null : Number(stillText.trim() === '' ? NaN : stillText);
+  const stillOk = stillValue === null || (Number.isFinite(stillValue) && stillValue >= 0 && stillValue <= STILL_LONGEST);
+  const still = stillOk ? stillValue : null;
 
   // What the page does, for people who look and for the tests.
   const page = window.zorvikPage = { state: 'loading', errors: [], audioPath: '', played: 0, missing: 0, reports: 0, rendered: 0, runs: 0 };
@@ -35,6 +43,10 @@
     page.state = 'failed';
   }
 
+  if (!stillOk) {
+    return fail(`“t=${stillText}” is not a moment of the show: give a number of seconds from 0 to ${STILL_LONGEST}, ` +
+      'for example ?seed=5&t=16.');
+  }
   if (still !== null) {
     document.body.classList.add('still');
     screen(null);
@@ -96,9 +108,27 @@
     page.state = 'stopped';
   }
 
+  // A hidden page draws no frames, so the show's clock stands; the music stands with it (the
+  // audio clock held, nothing rendered) and both go on when the page is shown again.
+  document.addEventListener('visibilitychange', () => {
+    if (page.state !== 'running' && page.state !== 'hidden') return;
+    if (document.hidden) {
+      page.state = 'hidden';
+      clearInterval(pumping);
+      pumping = 0;
+      if (out.ctx) out.ctx.suspend().catch((e) => page.errors.push(String(e)));
+    } else {
+      page.state = 'running';
+      if (out.ctx) out.ctx.resume().catch((e) => page.errors.push(String(e)));
+      pump();
+      if (!pumping) pumping = setInterval(pump, 20);
+    }
+  });
+
   $('start').addEventListener('click', start);
   $('again').addEventListener('click', start);
   $('stop').addEventListener('click', () => m._zorvik_stop());
   $('fullscreen').addEventListener('click', fullscreen);
+  page.audioClock = () => (out.ctx ? out.ctx.state : 'not open');
   page.state = 'cover';
 })();

@@ -1,115 +1,153 @@
-// The page in headless Chromium, served on 127.0.0.1, driven as a listener drives it: it
-// plays the example "monday" in real time (the audio clock advances, blocks are pulled at
-// real-time pace, nothing goes missing), the pattern view highlights the row being heard
-// (checked against a second engine, in node, asked where the song is at the time heard),
-// the progress bar seeks where it is clicked and dragged to (the time shown and the song's
-// position agree), pause stops the status and the position heard, Space plays and pauses,
-// the arrows and Home seek, the song ends and plays again, the loop plays on past the end,
-// volume and stereo separation reach the sound, the same file opens again, a file that is
-// no module leaves the song playing with its message shown, a title in the trackers' code
-// page shows right, no error reaches the console, and a screenshot holds the page's parts.
+// The player's page in headless Chromium, served on 127.0.0.1, driven as a listener drives it
+// with real mouse and keyboard events and no autoplay exemption: a keyboard alone opens a
+// file and ticks Loop; the example plays in real time with the pattern view on the row heard
+// (checked against the engine in node, asked where the song is at the time heard); the
+// progress bar seeks where it is clicked and dragged to; pause, Space, the arrows, Home and
+// End; volume and stereo reach the sound leaving the player at once (the delay from the key to
+// the sound measured on the audio clock); the song ends and plays again, and loops; a far seek
+// in a long song leaves the page's thread free (its CPU time and longest wait measured); a
+// playlist of three files plays on from one to the next, with next, previous and remove, and a
+// drop adds to it; links (?url=, #) open a module, and one that fails says why; a browser that holds the sound is named; settings
+// survive a reload; the pattern view says when it scrolls; a phone's layout; a title in the
+// trackers' code page; the time after a loop; no error on the console.
 // Every wait polls with a generous limit: nothing here depends on the machine's speed.
-//   node --experimental-websocket browser.cjs URL SCREENSHOT.png WEB_DIR
-// (WEB_DIR: build/web, for the engine in node and the example's file)
+//   node --experimental-websocket browser.cjs URL SCREENSHOT.png WEB_DIR [LONG_MODULE]
+// (WEB_DIR: build/web, for the engine in node and the example; LONG_MODULE: a long song for
+// the far seek, the example if none)
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
+const { pathToFileURL } = require('url');
 const { launch, sleep } = require('./cdp.cjs');
 
-const [url, shot, webDir] = process.argv.slice(2);
-const RATE = 44100, STEP = 256;
+const [url, shot, webDir, longModule] = process.argv.slice(2);
+const RATE = 44100;
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures++;
 }
+const figures = [];
+const figure = (text) => { figures.push(text); console.log(`     ${text}`); };
 
-// The engine in node, for where the example is at a given time: a seek by time, then the
-// position (the frames from there on are those of a play from the start).
+// The engine in node (the package's), for where the example is at a given time.
 async function referenceEngine() {
-  const createMivoXM = require(path.resolve(webDir, 'mivoxm.js'));
-  const m = await createMivoXM({ wasmBinary: fs.readFileSync(path.resolve(webDir, 'mivoxm.wasm')) });
-  const bytes = fs.readFileSync(path.resolve(webDir, 'monday.mod'));
-  const player = m._mivoxm_create(RATE, 2);
-  const data = m._malloc(bytes.length);
-  m.HEAPU8.set(bytes, data);
-  if (m._mivoxm_load_memory(player, data, bytes.length) !== 0) throw new Error('monday.mod does not load in node');
-  const at = m._malloc(8);
-  // The first seek renders the song up to where it goes (keeping copies on the way): once,
-  // here, rather than while the page plays, which it would starve of the processor.
-  m._mivoxm_seek_seconds(player, m._mivoxm_get_duration(player));
+  const { loadEngine } = await import(pathToFileURL(path.resolve(webDir, 'mivoxm/mivoxm.js')).href);
+  const engine = await loadEngine();
+  const song = engine.song(fs.readFileSync(path.resolve(webDir, 'monday.mod')));
+  song.seek(song.info.duration); // the first seek renders the whole song once, here
   return {
-    duration: m._mivoxm_get_duration(player),
+    duration: song.info.duration,
     positionAt(seconds) {
-      if (m._mivoxm_seek_seconds(player, Math.max(0, seconds)) !== 0) return null;
-      m._mivoxm_get_position(player, at, at + 4);
-      return { order: m.HEAP32[at >> 2], row: m.HEAP32[(at >> 2) + 1] };
+      if (song.seek(Math.max(0, seconds)) !== 0) return null;
+      const p = song.position();
+      return { order: p.order, row: p.row };
     },
   };
 }
 
-// A 4-channel MOD (speed 6, tempo 125: a row lasts 0.12 s) with the given title and first
-// sample's name (bytes), order list and effects: [pattern, row, channel, effect, parameter].
-function mod({ title = [], sampleName = [], orders = [0], effects = [] }) {
+// A MOD (speed 6, tempo 125: a row lasts 0.12 s) with the given title and first sample's
+// name (bytes), order list, effects [pattern, row, channel, effect, parameter] and channel
+// count (the magic: M.K. for 4, NNCH for more).
+function mod({ title = [], sampleName = [], orders = [0], effects = [], channels = 4, notes = [] }) {
   const patterns = Math.max(...orders) + 1;
-  const bytes = Buffer.alloc(1084 + patterns * 1024 + 64);
+  const size = 64 * channels * 4;
+  const bytes = Buffer.alloc(1084 + patterns * size + 64);
   Buffer.from(title).copy(bytes, 0);
   Buffer.from(sampleName).copy(bytes, 20);
   bytes.writeUInt16BE(32, 20 + 22); // 64 bytes of sample data
   bytes[20 + 25] = 64;
   bytes.writeUInt16BE(1, 20 + 28);
+  bytes.writeUInt16BE(16, 20 + 26); // looped from 32 bytes on
+  for (let i = 0; i < 64; i++) bytes[1084 + patterns * size + i] = i < 32 ? 0 : (i % 8 < 4 ? 100 : 156);
   bytes[950] = orders.length;
   bytes[951] = 127;
   orders.forEach((o, k) => { bytes[952 + k] = o; });
-  bytes.write('M.K.', 1080, 'latin1');
+  bytes.write(channels === 4 ? 'M.K.' : `${channels}CH`, 1080, 'latin1');
   for (const [pattern, row, channel, effect, parameter] of effects) {
-    const at = 1084 + pattern * 1024 + row * 16 + channel * 4;
-    bytes[at + 2] = effect;
+    const at = 1084 + pattern * size + row * channels * 4 + channel * 4;
+    bytes[at + 2] = (bytes[at + 2] & 0xF0) | effect;
     bytes[at + 3] = parameter;
   }
-  return [...bytes];
+  for (const [pattern, row, channel] of notes) { // sample 1 at period 428 (C-2)
+    const at = 1084 + pattern * size + row * channels * 4 + channel * 4;
+    bytes[at] = 0x01;
+    bytes[at + 1] = 0xAC;
+    bytes[at + 2] = 0x10 | (bytes[at + 2] & 0x0F);
+  }
+  return bytes;
 }
+const asArray = (b) => JSON.stringify([...b]);
 // The title and the first sample's name in the trackers' code page (437): "Café Söng", "Überß".
 const cp437Mod = () => mod({ title: [0x43, 0x61, 0x66, 0x82, 0x20, 0x53, 0x94, 0x6E, 0x67], sampleName: [0x9A, 0x62, 0x65, 0x72, 0xE1] });
 // Two patterns; the second ends with a jump back to it (B01): the song lasts 128 rows, 15.36 s,
 // and a loop plays on from its second pattern, 7.68 s in.
 const loopMod = () => mod({ title: [...Buffer.from('loop')], orders: [0, 1], effects: [[1, 63, 0, 0x0B, 0x01]] });
+// A song of 8 rows (a break at row 7 past the last order): 0.96 s, a note on each side.
+const shortMod = (title) => mod({ title: [...Buffer.from(title)], effects: [[0, 7, 0, 0x0D, 0]], notes: [[0, 0, 0], [0, 0, 1]] });
 
 async function main() {
   const reference = await referenceEngine();
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'mivoxm-page-'));
   const browser = await launch({ width: 900, height: 1300 });
-  const { send, evaluate, until } = browser;
+  const { send, evaluate, until, on } = browser;
   const consoleErrors = browser.errors;
   const snapshot = () => evaluate(`({ state: mivoxmPage.state, heard: mivoxmPage.heard && { order: mivoxmPage.heard.order,
-      row: mivoxmPage.heard.row, time: mivoxmPage.heard.time, frame: mivoxmPage.heard.frame,
-      levels: mivoxmPage.heard.levels }, view: mivoxmPage.view, played: mivoxmPage.played,
-      rendered: mivoxmPage.rendered, engine: mivoxmPage.enginePosition(), missing: mivoxmPage.missing,
+      row: mivoxmPage.heard.row, time: mivoxmPage.heard.time, levels: mivoxmPage.heard.levels }, view: mivoxmPage.view,
       time: document.getElementById('time').textContent, status: document.getElementById('status').textContent,
       title: document.getElementById('title').textContent, tab: document.title, loads: mivoxmPage.loads,
-      clock: mivoxmPage.clock() })`);
+      clock: mivoxmPage.clock(), current: mivoxmPage.current, list: mivoxmPage.playlist.map((e) => e.name),
+      focus: document.activeElement && document.activeElement.id })`);
   const heardTime = async () => (await snapshot()).heard.time;
   const shownSeconds = (text) => {
     const [, min, sec] = /^(\d+):(\d\d\.\d)/.exec(text) || [];
     return min === undefined ? NaN : Number(min) * 60 + Number(sec);
   };
-  const key = async (k, code, keyCode) => {
+  const KEYS = { ' ': ['Space', 32], Enter: ['Enter', 13], Tab: ['Tab', 9], ArrowLeft: ['ArrowLeft', 37],
+    ArrowRight: ['ArrowRight', 39], Home: ['Home', 36], End: ['End', 35] };
+  const key = async (k) => {
+    const [code, keyCode] = KEYS[k];
     const base = { key: k, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
-    await send('Input.dispatchKeyEvent', { type: 'keyDown', ...base, text: k === ' ' ? ' ' : undefined });
+    const text = k === ' ' ? ' ' : k === 'Enter' ? '\r' : undefined;
+    await send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, text });
     await send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
   };
   const mouse = (type, x, y) => send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1 });
+  const centre = (id) => evaluate(`(() => { const r = document.getElementById('${id}').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+  const click = async (id) => {
+    const [x, y] = await centre(id);
+    await mouse('mousePressed', x, y);
+    await mouse('mouseReleased', x, y);
+  };
+  const start = async (address) => {
+    await send('Page.navigate', { url: address });
+    return until("window.mivoxmPage && mivoxmPage.state !== 'starting'", 20000);
+  };
   const duration = reference.duration;
-  // The row highlighted matches where the song is at the time heard (the stamp it shows is
-  // at most one stretch of STEP frames older than that time).
+  const STEP = 128; // frames a stamp of the audio side
   const viewMatches = (s) => {
     const a = reference.positionAt(s.heard.time), b = reference.positionAt(s.heard.time - STEP / RATE);
     const same = (p) => p && s.view && p.order === s.view.order && p.row === s.view.row;
     return { ok: same(a) || same(b), expected: a };
   };
+  // The sound leaving the player: an analyser on each side of its node.
+  const tap = () => evaluate(`(() => {
+    const player = mivoxmPage.player(), ctx = player.context;
+    const split = ctx.createChannelSplitter(2);
+    player.node.connect(split);
+    window.taps = [0, 1].map((k) => { const a = ctx.createAnalyser(); a.fftSize = 2048; split.connect(a, k); return a; });
+    window.sides = () => window.taps.map((a) => { const d = new Float32Array(a.fftSize); a.getFloatTimeDomainData(d); return d; });
+    window.peak = () => Math.max(...window.sides().map((d) => d.reduce((p, x) => Math.max(p, Math.abs(x)), 0)));
+    window.apart = () => { const [l, r] = window.sides(); let n = 0; for (let i = 0; i < l.length; i++) if (l[i] !== r[i]) n++; return n; };
+    return true; })()`);
 
   try {
     await send('Emulation.setDeviceMetricsOverride', { width: 900, height: 1300, deviceScaleFactor: 1, mobile: false });
-    await send('Page.navigate', { url });
-    check((await until("window.mivoxmPage && mivoxmPage.state === 'ready'", 20000)) === true, 'the page starts');
+    check((await start(url)) && (await evaluate('mivoxmPage.state')) === 'ready', 'the page starts');
+    const plain = await evaluate(`({ accept: document.getElementById('file').getAttribute('accept'),
+      multiple: document.getElementById('file').multiple, foot: [...document.querySelectorAll('.foot, .lead')].map((e) => e.textContent).join(' ') })`);
+    check(plain.accept === null && plain.multiple && !/Audio path|mivoxm render|AudioWorklet/.test(plain.foot),
+      `the chooser takes any file, several at once; the words around are for listeners (“${plain.foot.replace(/\s+/g, ' ').trim()}”)`);
 
     // A file that is no module with no song loaded: the reason, and nothing to play.
     const early = await evaluate(`mivoxmPage.load(new Uint8Array(100).fill(7), 'notes.txt').then((ok) => ({ ok,
@@ -118,35 +156,73 @@ async function main() {
     check(!early.ok && early.state === 'ready' && early.play && early.title === '–' &&
       /^“notes\.txt” cannot be played: not a MOD, XM, S3M or IT module/.test(early.status), `refused with no song loaded: ${early.status}`);
 
-    await evaluate("document.getElementById('example').click()");
-    await until("mivoxmPage.state === 'playing' && mivoxmPage.reports > 0 && !!mivoxmPage.heard && mivoxmPage.heard.time > 0.2", 20000);
-    const first = await evaluate(`({ time: performance.now(), played: mivoxmPage.played, reports: mivoxmPage.reports,
-      path: mivoxmPage.audioPath, s: mivoxmPage.heard && mivoxmPage.heard.time })`);
+    // The keyboard alone: Tab reaches the opener first, Enter opens the chooser; an
+    // Amiga-style name (mod.monday) plays. Then Tab on to Loop: Space and Enter tick it and
+    // leave the song playing; Space on Stop presses Stop, on Play plays.
+    await send('Page.setInterceptFileChooserDialog', { enabled: true });
+    let chooser = null;
+    on('Page.fileChooserOpened', (p) => { chooser = p; });
+    const amiga = path.join(scratch, 'mod.monday');
+    fs.copyFileSync(path.resolve(webDir, 'monday.mod'), amiga);
+    await key('Tab');
+    const firstStop = await evaluate('document.activeElement.id');
+    const opener = await evaluate(`(() => { const b = document.getElementById('open-file');
+      return { tag: b.tagName, name: b.textContent.trim(), described: document.getElementById(b.getAttribute('aria-describedby')).textContent }; })()`);
+    await key('Enter');
+    for (let k = 0; k < 50 && !chooser; k++) await sleep(100);
+    check(firstStop === 'open-file' && opener.tag === 'BUTTON' && !!chooser && chooser.mode === 'selectMultiple',
+      `Tab goes first to the opener, a button (“${opener.name}”, described as “${opener.described}”); Enter opens the chooser (${chooser && chooser.mode})`);
+    const chosenAt = Date.now();
+    if (chooser) await send('DOM.setFileInputFiles', { backendNodeId: chooser.backendNodeId, files: [amiga] });
+    // The first sound: the first block the audio side played, as heard (the audio side is
+    // made on this first gesture: the context, the worklet's module, the engine in it).
+    await until("mivoxmPage.heard && mivoxmPage.heard.time > 0", 20000);
+    figure(`first sound ${((Date.now() - chosenAt) / 1000).toFixed(2)} s after the file was chosen (the audio side opened meanwhile)`);
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.5", 20000);
+    let s = await snapshot();
+    check(s.state === 'playing' && /^Playing “mod\.monday”/.test(s.status) && /^running/.test(s.clock),
+      `chosen by keyboard, mod.monday plays (${s.status}; the audio clock ${s.clock})`);
+    let tabs = 0;
+    while ((await evaluate('document.activeElement.id')) !== 'loop' && tabs++ < 30) await key('Tab');
+    await key(' ');
+    await sleep(300);
+    const ticked = await evaluate("({ loop: document.getElementById('loop').checked, state: mivoxmPage.state, kept: mivoxmPage.settings.loop })");
+    await key('Enter');
+    await sleep(300);
+    const unticked = await evaluate("({ loop: document.getElementById('loop').checked, state: mivoxmPage.state })");
+    check(tabs < 30 && ticked.loop && ticked.kept && ticked.state === 'playing' && !unticked.loop && unticked.state === 'playing',
+      `Tab reaches Loop (${tabs} presses on); Space ticks it (${ticked.loop}), Enter unticks it (${!unticked.loop}), the song plays on`);
+    await evaluate("document.getElementById('stop').focus()");
+    await key(' ');
+    await until("mivoxmPage.state === 'stopped'", 5000);
+    const stopped = await snapshot();
+    await evaluate("document.getElementById('play').focus()");
+    await key(' ');
+    await until("mivoxmPage.state === 'playing'", 5000);
+    check(stopped.state === 'stopped' && (await snapshot()).state === 'playing', 'Space on Stop presses Stop; on Play, Play');
+    await evaluate('document.activeElement.blur()');
+
+    // The example, by a click.
+    await click('example');
+    await until("mivoxmPage.name.startsWith('Monday') && mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.3", 20000);
+    const first = await evaluate('({ time: performance.now(), s: mivoxmPage.heard.time })');
     const levelsSeen = new Set();
     const matches = [];
     for (let k = 0; k < 12; k++) {
       await sleep(250);
-      const s = await snapshot();
+      s = await snapshot();
       levelsSeen.add(JSON.stringify(s.heard.levels));
       matches.push({ ...viewMatches(s), s });
     }
-    const second = await evaluate(`({ time: performance.now(), played: mivoxmPage.played, reports: mivoxmPage.reports })`);
-    const s2 = await snapshot();
-    const seconds = (second.time - first.time) / 1000;
-    const pace = (second.played - first.played) / RATE / seconds;
-    console.log(`audio path: ${first.path}; ${seconds.toFixed(2)} s of real time, ${((second.played - first.played) / RATE).toFixed(2)} s heard`);
-    check(s2.state === 'playing' && /^Playing “Monday/.test(s2.status), `the example plays (${s2.status})`);
-    check(second.reports > first.reports && second.played > first.played, 'the audio side pulls blocks');
-    check(pace > 0.8 && pace < 1.2, `blocks are pulled at real-time pace (${pace.toFixed(2)} x)`);
-    check(s2.missing === 0, `no frame of the song went missing (${s2.missing} frames of silence)`);
-    check(s2.heard.time > first.s + 2, `the time heard advances (${first.s.toFixed(2)} s, then ${s2.heard.time.toFixed(2)} s)`);
-    check(s2.title === 'monday' && /^monday — MivoXM$/.test(s2.tab), `the title is shown, and in the tab (${s2.title}; ${s2.tab})`);
+    const second = await evaluate('({ time: performance.now(), s: mivoxmPage.heard.time })');
+    const pace = (second.s - first.s) / ((second.time - first.time) / 1000);
+    check(s.state === 'playing' && /^Playing “Monday/.test(s.status), `the example plays (${s.status})`);
+    check(pace > 0.8 && pace < 1.2, `the time heard runs at real-time pace (${pace.toFixed(2)} x)`);
+    check(s.title === 'monday' && /^monday — MivoXM$/.test(s.tab), `the title is shown, and in the tab (${s.title}; ${s.tab})`);
     const bad = matches.filter((x) => !x.ok);
     check(bad.length === 0, `the pattern view highlights the row heard, ${matches.length} times over 3 s` +
       (bad.length ? `: ${bad.map((x) => `at ${x.s.heard.time.toFixed(3)} s shown ${JSON.stringify(x.s.view)}, heard ${JSON.stringify(x.expected)}`).join('; ')}` : ''));
-    check(matches.every((x) => x.s.engine.seconds - x.s.heard.time > 0.1), 'the row shown is the one heard, not the one rendered last ' +
-      `(the engine is ${(s2.engine.seconds - s2.heard.time).toFixed(2)} s ahead of the ear)`);
-    check(matches.every((x) => Math.abs(shownSeconds(x.s.time) - x.s.heard.time) < 0.15), `the time shown is the time heard (${s2.time})`);
+    check(matches.every((x) => Math.abs(shownSeconds(x.s.time) - x.s.heard.time) < 0.15), `the time shown is the time heard (${s.time})`);
     check(levelsSeen.size >= 6 && [...levelsSeen].some((l) => JSON.parse(l).some((v) => v > 1000)),
       `the channels' levels move with the sound (${levelsSeen.size} different sets in 12 looks)`);
 
@@ -154,9 +230,9 @@ async function main() {
     const bar = await evaluate("(() => { const r = document.getElementById('progress').getBoundingClientRect(); return { x: r.x, y: r.y + r.height / 2, w: r.width }; })()");
     await mouse('mousePressed', bar.x + bar.w * 0.5, bar.y);
     await mouse('mouseReleased', bar.x + bar.w * 0.5, bar.y);
-    await until(`mivoxmPage.heard && Math.abs(mivoxmPage.heard.time - ${duration * 0.5}) < 3 && mivoxmPage.reports > 0`, 10000);
+    await until(`mivoxmPage.heard && Math.abs(mivoxmPage.heard.time - ${duration * 0.5}) < 3`, 10000);
     await sleep(500);
-    let s = await snapshot();
+    s = await snapshot();
     let v = viewMatches(s);
     check(Math.abs(s.heard.time - duration * 0.5) < 3 && s.state === 'playing', `a click at the middle of the bar seeks to ${s.heard.time.toFixed(2)} s of ${duration.toFixed(2)} s`);
     check(Math.abs(shownSeconds(s.time) - s.heard.time) < 0.15 && v.ok && /\/ 2:56\.\d$/.test(s.time),
@@ -174,85 +250,102 @@ async function main() {
     check(Math.abs(s.heard.time - duration * 0.7) < 3 && v.ok, `a drag to 70 % seeks there (${s.time}; order ${s.view.order}, row ${s.view.row})`);
 
     // Pause: the status says so and the position heard stops; Space plays and pauses.
-    await evaluate("document.getElementById('pause').click()");
+    await click('pause');
     await until("mivoxmPage.state === 'paused'", 5000);
-    // Once the audio clock has stopped (the browser takes a moment), nothing more is played.
-    for (let k = 0, last = -1; k < 30; k++, await sleep(200)) {
-      const played = await evaluate('mivoxmPage.played');
-      if (played === last) break;
-      last = played;
-    }
+    await sleep(800);
     const p1 = await snapshot();
-    await sleep(1500);
+    await sleep(1200);
     const p2 = await snapshot();
     check(p2.state === 'paused' && /^Paused: “Monday/.test(p2.status), `paused: the status says so (${p2.status})`);
-    check(p2.played === p1.played && p2.heard.time === p1.heard.time && p2.time === p1.time && p2.view.row === p1.view.row &&
-      p2.heard.frame <= p2.played && p2.played - p2.heard.frame < 4096, `paused: the audio and the position heard stand (${p1.time}, then ${p2.time}; frame heard ${p2.heard.frame}, played ${p2.played})`);
-    // A seek while paused moves the position shown and stays paused.
-    await key('ArrowRight', 'ArrowRight', 39);
+    check(p2.heard.time === p1.heard.time && p2.time === p1.time && p2.view.row === p1.view.row,
+      `paused: the position heard stands (${p1.time}, then ${p2.time})`);
+    await key('ArrowRight');
     await until(`mivoxmPage.heard.time > ${p2.heard.time + 4}`, 5000);
     const p2b = await snapshot();
     check(p2b.state === 'paused' && Math.abs(p2b.heard.time - p2.heard.time - 5) < 0.05 && Math.abs(shownSeconds(p2b.time) - p2b.heard.time) < 0.15,
       `→ while paused: ${p2.time}, then ${p2b.time}, still paused`);
-    await key('ArrowLeft', 'ArrowLeft', 37);
+    await key('ArrowLeft');
     await until(`mivoxmPage.heard.time < ${p2.heard.time + 1}`, 5000);
-    await key(' ', 'Space', 32);
+    // Space on the focused Pause button presses it; with the focus on no control it plays.
+    await key(' ');
+    await sleep(300);
+    check((await evaluate("mivoxmPage.state + ' ' + document.activeElement.id")) === 'paused pause', 'Space on the focused Pause button presses Pause again');
+    await evaluate('document.activeElement.blur()');
+    await key(' ');
     await until("mivoxmPage.state === 'playing'", 5000);
     await sleep(1500);
     const p3 = await snapshot();
     check(p3.state === 'playing' && /^Playing/.test(p3.status) && p3.heard.time > p2.heard.time + 0.5 &&
       p3.heard.time < p2.heard.time + 5, `Space plays on from there (${p2.time}, then ${p3.time})`);
-    // With the focus on the Play button, Space pauses and the button is not pressed as well.
-    await evaluate("document.getElementById('play').focus()");
-    await key(' ', 'Space', 32);
-    await until("mivoxmPage.state === 'paused'", 5000);
-    await sleep(500);
-    check((await snapshot()).state === 'paused', 'Space pauses, also with the focus on the Play button');
-    await key(' ', 'Space', 32);
-    await until("mivoxmPage.state === 'playing'", 5000);
-    await evaluate('document.activeElement.blur()');
 
-    // The arrows: 5 s on, 5 s back; Home: the start.
+    // The arrows: 5 s on, 5 s back; Home: the start; End: the last 5 seconds.
     let before = await heardTime();
-    await key('ArrowRight', 'ArrowRight', 39);
+    await key('ArrowRight');
     await until(`mivoxmPage.heard.time > ${before + 4}`, 5000);
     let after = await heardTime();
     check(after > before + 4 && after < before + 7, `→ seeks 5 s on (${before.toFixed(2)} s, then ${after.toFixed(2)} s)`);
     before = after;
-    await key('ArrowLeft', 'ArrowLeft', 37);
+    await key('ArrowLeft');
     await until(`mivoxmPage.heard.time < ${before - 3}`, 5000);
     after = await heardTime();
     check(after < before - 3 && after > before - 6, `← seeks 5 s back (${before.toFixed(2)} s, then ${after.toFixed(2)} s)`);
-    await key('Home', 'Home', 36);
+    await key('Home');
     await until('mivoxmPage.heard.time < 1.5', 5000);
     s = await snapshot();
     check(s.heard.time < 1.5 && s.state === 'playing', `Home goes to the start (${s.time})`);
+    await key('End');
+    await until(`mivoxmPage.heard.time > ${duration - 6}`, 5000);
+    s = await snapshot();
+    check(s.heard.time > duration - 6 && s.heard.time < duration - 3, `End goes to the last 5 seconds (${s.time})`);
+    await key('Home');
+    await until('mivoxmPage.heard.time < 1.5', 5000);
+    // The progress bar's own keys when it has the focus: End too.
+    await evaluate("document.getElementById('progress').focus()");
+    await key('End');
+    await until("mivoxmPage.state === 'ended'", 5000);
+    s = await snapshot();
+    check(s.state === 'ended' && s.heard.time > duration - 0.1, `End on the focused progress bar goes to the end: the song ends (${s.time})`);
+    await key(' ');
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 0.2 && mivoxmPage.heard.time < 3", 5000);
+    s = await snapshot();
+    check(s.state === 'playing' && s.heard.time < 3, `Space on the progress bar plays the song again from the start (${s.time})`);
+    await evaluate('document.activeElement.blur()');
 
-    // Volume and stereo separation reach the sound: the blocks handed to the audio side.
-    await evaluate(`(() => {
-      const post = MivoXMAudioOut.prototype.postS16;
-      window.blocksSeen = [];
-      MivoXMAudioOut.prototype.postS16 = function (samples) { window.blocksSeen.push(Array.from(samples)); return post.call(this, samples); };
-    })()`);
-    const setSlider = (id, value) => evaluate(`(() => { const e = document.getElementById('${id}'); e.value = '${value}';
-      e.dispatchEvent(new Event('input', { bubbles: true })); window.blocksSeen = []; })()`);
-    // The blocks rendered after a change (from the next tick on: the first few blocks skipped).
-    const blocks = async () => {
-      await until('window.blocksSeen.length >= 25', 10000);
-      return evaluate('window.blocksSeen.slice(5)');
+    // Volume and stereo act on the sound leaving the player: the delay from the key to the
+    // sound, in frames of the audio clock, from the frame being heard at the input event (the
+    // context's output timestamp) to the frame the audio side applied the change at; then the
+    // output is silent, or alike on both sides.
+    await tap();
+    await sleep(300);
+    const delay = async (id, keyName) => {
+      await evaluate(`(() => { const e = document.getElementById('${id}'); e.focus();
+        e.addEventListener('input', () => { window.inputAt = mivoxmPage.player().heardFrame(); }, { once: true }); })()`);
+      await evaluate('window.inputAt = null; mivoxmPage.player().applied = null');
+      await key(keyName);
+      await until('window.inputAt !== null && mivoxmPage.player().applied', 5000);
+      return evaluate(`(() => { const p = mivoxmPage.player(); return { frames: p.applied.frame - window.inputAt, latency: p.context.outputLatency || p.context.baseLatency || 0, name: p.applied.name }; })()`);
     };
-    await setSlider('separation', 0);
-    const mono = await blocks();
-    await setSlider('separation', 100);
-    const stereo = await blocks();
-    const sides = (bs) => bs.reduce((n, b) => n + b.filter((x, i) => i % 2 === 0 && x !== b[i + 1]).length, 0);
-    check(sides(mono) === 0 && sides(stereo) > 1000, `stereo 0 %: left and right alike (${sides(mono)} frames differ); 100 %: ${sides(stereo)} frames differ`);
-    await setSlider('volume', 0);
-    const silent = await blocks();
-    await setSlider('volume', 100);
-    const loud = await blocks();
-    const peak = (bs) => bs.reduce((p, b) => b.reduce((q, x) => Math.max(q, Math.abs(x)), p), 0);
-    check(peak(silent) === 0 && peak(loud) > 1000, `volume 0 % is silent (peak ${peak(silent)}), 100 % is not (peak ${peak(loud)})`);
+    const loudPeak = await evaluate('window.peak()');
+    const volumeDelay = await delay('volume', 'Home');
+    // (What the analysers hold is what was rendered last: polled, as the audio thread may be
+    // slow to come round on a busy machine.)
+    await until('window.peak() === 0', 3000);
+    const quietPeak = await evaluate('window.peak()');
+    // (The page used to render 0.35 s ahead: 410 ms. Now the output's latency and a block or two.)
+    check(volumeDelay.name === 'gain' && volumeDelay.frames >= 0 && volumeDelay.frames <= 0.1 * RATE && loudPeak > 0.05 && quietPeak === 0,
+      `volume to 0 % by the keyboard: heard ${volumeDelay.frames} frames after the key (${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms, ` +
+      `the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms of it); peak ${loudPeak.toFixed(3)}, then ${quietPeak}`);
+    figure(`control delay: volume heard ${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms after the key (audio clock), of which the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms`);
+    await evaluate("(() => { const e = document.getElementById('volume'); e.value = '100'; e.dispatchEvent(new Event('input', { bubbles: true })); })()");
+    await sleep(300);
+    const apartBefore = await evaluate('window.apart()');
+    const stereoDelay = await delay('separation', 'Home');
+    await until('window.apart() === 0', 3000);
+    const apartAfter = await evaluate('window.apart()');
+    check(stereoDelay.name === 'separation' && stereoDelay.frames >= 0 && stereoDelay.frames <= 0.1 * RATE && apartBefore > 100 && apartAfter === 0,
+      `stereo to 0 % by the keyboard: both sides alike, heard ${(stereoDelay.frames / RATE * 1000).toFixed(1)} ms after the key (${apartBefore} of 2048 values differed, then ${apartAfter})`);
+    await evaluate("(() => { const e = document.getElementById('separation'); e.value = '100'; e.dispatchEvent(new Event('input', { bubbles: true })); e.blur(); })()");
+    await sleep(200);
 
     // The song's end, and a play after it; the loop plays on past the end.
     await mouse('mousePressed', bar.x + bar.w - 1, bar.y);
@@ -260,34 +353,115 @@ async function main() {
     const ended = await until("mivoxmPage.state === 'ended'", 15000);
     s = await snapshot();
     check(ended === true && /has ended/.test(s.status) && s.time === '2:56.6 / 2:56.6', `the song ends: ${s.status} (${s.time})`);
-    await evaluate("document.getElementById('play').click()");
-    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 0.5", 10000);
+    await click('play');
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 0.5 && mivoxmPage.heard.time < 5", 10000);
     s = await snapshot();
-    check(s.state === 'playing' && s.heard.time > 0.5 && s.heard.time < 5, `Play after the end plays from the start (${s.time}; ${s.state}, ${s.status}, the audio clock ${s.clock})`);
-    await evaluate("document.getElementById('loop').click()");
+    check(s.state === 'playing' && s.heard.time > 0.5 && s.heard.time < 5, `Play after the end plays from the start (${s.time}; ${s.status})`);
+    await click('loop');
     await mouse('mousePressed', bar.x + bar.w - 2, bar.y);
     await mouse('mouseReleased', bar.x + bar.w - 2, bar.y);
     await until(`mivoxmPage.heard.time > ${duration - 3}`, 10000);
     const looped = await until(`mivoxmPage.heard.time < ${duration - 3} && mivoxmPage.heard.time > 0.5`, 15000);
     s = await snapshot();
     check(looped === true && s.state === 'playing' && shownSeconds(s.time) <= duration, `with the loop on it plays on past the end (${s.time}, ${s.status})`);
-    await evaluate("document.getElementById('loop').click()");
+    await click('loop');
+
+    // A far seek in a long song: the audio side does it; the page's thread stays free. While
+    // the seek runs, the page's thread's own CPU time is taken (the DevTools protocol's
+    // ThreadTime), and its longest wait between two tasks (a chain of timers noting the
+    // longest gap): the first says whether the seek ran there, the second what a listener
+    // would feel (on a loaded machine it includes the time the system gave other threads).
+    const longBytes = fs.readFileSync(longModule || path.resolve(webDir, 'monday.mod'));
+    await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(longBytes)}), ${JSON.stringify(path.basename(longModule || 'monday.mod'))})`);
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.3", 10000);
+    const longDuration = await evaluate('mivoxmPage.player().info.duration');
+    await send('Performance.enable', { timeDomain: 'threadTicks' });
+    const threadTime = async () => (await send('Performance.getMetrics')).result.metrics.find((m) => m.name === 'ThreadTime').value * 1000;
+    await evaluate(`(() => { const g = window.gaps = { max: 0, on: true }; let last = performance.now();
+      const tick = () => { const now = performance.now(); g.max = Math.max(g.max, now - last); last = now; if (g.on) setTimeout(tick, 0); };
+      setTimeout(tick, 0); mivoxmPage.seeks = []; })()`);
+    await sleep(300);
+    const cpu0 = await threadTime();
+    const clickedAt = Date.now();
+    await mouse('mousePressed', bar.x + bar.w * 0.9, bar.y);
+    await mouse('mouseReleased', bar.x + bar.w * 0.9, bar.y);
+    await until('mivoxmPage.seeks.length > 0', 30000);
+    const cpu = (await threadTime()) - cpu0;
+    const seekWall = Date.now() - clickedAt;
+    await until(`mivoxmPage.heard.time > ${longDuration * 0.9 - 2}`, 10000);
+    const heardAfter = (Date.now() - clickedAt) / 1000;
+    const far = await evaluate('(() => { window.gaps.on = false; return { gap: window.gaps.max, ms: mivoxmPage.seeks[0].ms, to: mivoxmPage.seeks[0].to, time: mivoxmPage.heard.time }; })()');
+    await send('Performance.disable');
+    check(Math.abs(far.time - longDuration * 0.9) < 3 && (far.ms < 100 || cpu < far.ms / 2),
+      `a far seek to ${far.to.toFixed(1)} s of ${path.basename(longModule || 'monday.mod')} (${longDuration.toFixed(1)} s): ` +
+      `${far.ms} ms on the audio side; meanwhile the page's thread worked ${cpu.toFixed(1)} ms of ${seekWall} ms (drawing) and ` +
+      `waited at most ${far.gap.toFixed(1)} ms between tasks; heard there ${heardAfter.toFixed(2)} s after the click`);
+    figure(`far seek: ${far.ms} ms on the audio side; the page's thread: ${cpu.toFixed(1)} ms of CPU meanwhile, longest gap between tasks ${far.gap.toFixed(1)} ms`);
+
+    // A playlist of three files from the chooser: the first plays, the next at its end, and
+    // the next; Previous, Next, Remove.
+    const three = ['one', 'two', 'three'].map((t) => {
+      const f = path.join(scratch, `${t}.mod`);
+      fs.writeFileSync(f, shortMod(t));
+      return f;
+    });
+    chooser = null;
+    await click('open-file');
+    for (let k = 0; k < 50 && !chooser; k++) await sleep(100);
+    await send('DOM.setFileInputFiles', { backendNodeId: chooser.backendNodeId, files: three });
+    const order = [];
+    for (const end = Date.now() + 20000; Date.now() < end && !(order.length === 3 && (await evaluate('mivoxmPage.state')) === 'ended'); await sleep(50)) {
+      const t = await evaluate("mivoxmPage.state === 'playing' ? document.getElementById('title').textContent : ''");
+      if (t && t !== order[order.length - 1] && ['one', 'two', 'three'].includes(t)) order.push(t);
+    }
+    s = await snapshot();
+    const listed = await evaluate("[...document.querySelectorAll('#playlist li .name')].map((b) => b.textContent)");
+    check(order.join() === 'one,two,three' && s.state === 'ended' && listed.slice(-3).join() === 'one.mod,two.mod,three.mod' &&
+      !(await evaluate("document.getElementById('list').hidden")),
+      `a playlist of three plays on from one to the next (${order.join(' → ')}; then ${s.state}); the list shows ${listed.join(', ')}`);
+    await click('previous');
+    await until("document.getElementById('title').textContent === 'two' && mivoxmPage.state === 'playing'", 5000);
+    const prev = await snapshot();
+    await click('next');
+    await until("document.getElementById('title').textContent === 'three'", 5000);
+    const next = await snapshot();
+    check(prev.list[prev.current] === 'two.mod' && next.list[next.current] === 'three.mod', `Previous plays “two”, Next “three” (${prev.title}, ${next.title})`);
+    const count = next.list.length;
+    const removeAt = next.list.indexOf('one.mod');
+    await evaluate(`document.querySelectorAll('#playlist li')[${removeAt}].querySelector('button:not(.name)').focus()`);
+    await key('Enter');
+    await sleep(200);
+    s = await snapshot();
+    check(s.list.length === count - 1 && !s.list.includes('one.mod') && s.list[s.current] === 'three.mod',
+      `Remove takes “one” out and “three” stays the one playing (${s.list.join(', ')})`);
+
+    // A drop of two files, one of them no module: the module joins the playlist and plays;
+    // the other is named in the status line.
+    const four = path.join(scratch, 'four.mod'), notes = path.join(scratch, 'readme.txt');
+    fs.writeFileSync(four, shortMod('four'));
+    fs.writeFileSync(notes, 'not a song\n'.repeat(50));
+    const dropData = { items: [], files: [four, notes], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await send('Input.dispatchDragEvent', { type, x: 450, y: 300, data: dropData });
+    await until("document.getElementById('title').textContent === 'four'", 5000);
+    s = await snapshot();
+    check(s.list.length === count && s.list[s.current] === 'four.mod' && /“readme\.txt” cannot be played: not a MOD, XM, S3M or IT module/.test(s.status),
+      `a drop of four.mod and readme.txt: four joins the list and plays (${s.list.join(', ')}); “${s.status}”`);
 
     // The same file opened twice loads twice; a file that is no module leaves the song playing.
     const doc = await send('DOM.getDocument');
     const input = await send('DOM.querySelector', { nodeId: doc.result.root.nodeId, selector: '#file' });
     const file = path.resolve(webDir, 'monday.mod');
+    await send('Page.setInterceptFileChooserDialog', { enabled: false });
     for (const k of [1, 2]) {
-      await key('ArrowRight', 'ArrowRight', 39);
-      await key('ArrowRight', 'ArrowRight', 39);
-      await until('mivoxmPage.heard.time > 8', 5000);
       const loads = (await snapshot()).loads;
       await send('DOM.setFileInputFiles', { nodeId: input.result.nodeId, files: [file] });
-      await until(`mivoxmPage.loads === ${loads + 1} && mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time < 3`, 10000);
+      await until(`mivoxmPage.loads === ${loads + 1} && mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.5`, 10000);
       s = await snapshot();
-      check(s.loads === loads + 1 && s.heard.time < 3 && s.state === 'playing' && (await evaluate("document.getElementById('file').value")) === '',
+      check(s.loads === loads + 1 && s.heard.time < 3 && s.title === 'monday' && (await evaluate("document.getElementById('file').value")) === '',
         `opening monday.mod from the file chooser, time ${k}: it loads again and plays from the start (${s.time})`);
     }
+    await until('mivoxmPage.heard.time > 1', 5000);
     const refused = await evaluate(`mivoxmPage.load(new Uint8Array(3000).fill(65), 'not-a-song.xm')
       .then((ok) => ({ ok, status: document.getElementById('status').textContent, state: mivoxmPage.state }))`);
     const r1 = await snapshot();
@@ -296,50 +470,76 @@ async function main() {
     check(!refused.ok && refused.state === 'playing', 'a file that is no module is refused, the song playing plays on');
     check(/not-a-song\.xm.*cannot be played: not a MOD, XM, S3M or IT module.*Still playing “monday\.mod”/.test(refused.status) &&
       (await evaluate("document.getElementById('status').classList.contains('error')")), `with its message (${refused.status})`);
-    check(r2.heard.time > r1.heard.time + 0.5 && r2.title === 'monday' && !(await evaluate("document.getElementById('pause').disabled")),
-      `the song's facts and controls stay, and it plays on (${r1.time}, then ${r2.time})`);
+    check(r2.heard.time > r1.heard.time + 0.5 && r2.title === 'monday', `the song's facts stay, and it plays on (${r1.time}, then ${r2.time})`);
 
-    // Stop, then the screenshot of the page playing; then a title in code page 437.
-    await evaluate("document.getElementById('stop').click()");
+    // Stop, then the screenshot of the page playing.
+    await click('stop');
     await sleep(300);
     s = await snapshot();
     check(s.state === 'stopped' && /^Stopped/.test(s.status) && s.time === '0:00.0 / 2:56.6', `Stop: ${s.status} (${s.time})`);
-    await evaluate("document.getElementById('play').click()");
+    await click('play');
     await until("mivoxmPage.state === 'playing' && mivoxmPage.heard.time > 6", 15000);
     await evaluate('document.activeElement && document.activeElement.blur()');
-    const shotData = await send('Page.captureScreenshot', { format: 'png' });
+    const shotData = await send('Page.captureScreenshot', { format: 'png', captureBeyondViewport: false });
     const png = Buffer.from(shotData.result.data, 'base64');
     fs.writeFileSync(shot, png);
     const width = png.readUInt32BE(16), height = png.readUInt32BE(20);
     check(png.toString('latin1', 1, 4) === 'PNG' && width === 900 && height === 1300, `a screenshot of ${width} x ${height}`);
     const parts = await evaluate(`['open', 'example', 'status', 'title', 'format', 'channels', 'duration', 'position',
       'time', 'progress', 'play', 'pause', 'stop', 'seek', 'loop', 'volume', 'separation', 'interpolation', 'levels',
-      'pattern', 'message', 'instruments'].filter((id) => {
+      'pattern'].filter((id) => {
         const r = document.getElementById(id).getBoundingClientRect();
         return !(r.width > 0 && r.height > 0 && r.bottom <= ${height} && r.right <= ${width});
       })`);
     check(parts.length === 0, `the screenshot holds the page's parts ${parts.length ? '(missing: ' + parts.join(', ') + ')' : ''}`);
 
-    // A narrower window: the pattern view takes the room there is.
+    // The pattern view: a narrower window, it takes the room there is; 32 channels at 1280
+    // px, it says which it shows and that it scrolls sideways for the others.
     const fits = "(() => { const c = document.getElementById('pattern').getBoundingClientRect().width; return c <= document.getElementById('view').clientWidth && c; })()";
     const wide = await evaluate(fits);
     await send('Emulation.setDeviceMetricsOverride', { width: 560, height: 1300, deviceScaleFactor: 1, mobile: false });
     const narrow = await until(fits, 5000);
     check(wide > 560 && narrow > 300 && narrow < 530, `the pattern view fits the window: ${wide} px wide at 900, ${narrow} px at 560`);
-    await send('Emulation.setDeviceMetricsOverride', { width: 900, height: 1300, deviceScaleFactor: 1, mobile: false });
+    await send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 1300, deviceScaleFactor: 1, mobile: false });
+    await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(mod({ title: [...Buffer.from('thirty-two')], channels: 32 }))}), 'wide.mod')`);
+    const hint = await until("!document.getElementById('view-hint').hidden && document.getElementById('view-hint').textContent", 5000);
+    await evaluate("document.getElementById('view').scrollLeft = 100000");
+    const scrolled = await until("/of 32/.test(document.getElementById('view-hint').textContent) && / 32 of 32|–32 of 32/.test(document.getElementById('view-hint').textContent) && document.getElementById('view-hint').textContent", 3000);
+    check(/^Channels 1–\d+ of 32 shown: scroll/.test(hint || '') && !!scrolled,
+      `32 channels at 1280 px: “${hint}”; scrolled to the right: “${scrolled}”`);
+    await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(fs.readFileSync(file))}), 'monday.mod')`);
+    const noHint = await until("document.getElementById('view-hint').hidden", 3000);
+    check(noHint === true, 'four channels that fit: no hint');
 
-    const text = await evaluate(`mivoxmPage.load(new Uint8Array(${JSON.stringify(cp437Mod())}), 'cafe.mod').then((ok) => ({ ok,
+    // A phone: 390 px wide, touch. The position stays on one or two lines; no list of keys.
+    await send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true });
+    await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });
+    await sleep(400);
+    const phone = await evaluate(`(() => { const p = document.getElementById('position'); const lh = parseFloat(getComputedStyle(p).lineHeight) || 23;
+      return { lines: Math.round(p.getBoundingClientRect().height / lh), keys: getComputedStyle(document.querySelector('.keys')).display,
+      wide: document.documentElement.scrollWidth, text: p.textContent, coarse: matchMedia('(pointer: coarse)').matches }; })()`);
+    check(phone.lines <= 2 && phone.keys === 'none' && phone.wide <= 390,
+      `on a phone the position takes ${phone.lines} line(s) (“${phone.text}”), the keys are not listed (${phone.keys}; coarse pointer ${phone.coarse}), nothing is wider than the screen (${phone.wide} px)`);
+    await send('Emulation.setEmitTouchEventsForMouse', { enabled: false });
+    await send('Emulation.setTouchEmulationEnabled', { enabled: false });
+    await send('Emulation.setDeviceMetricsOverride', { width: 900, height: 1300, deviceScaleFactor: 1, mobile: false });
+    await sleep(300);
+
+    const text = await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(cp437Mod())}), 'cafe.mod').then((ok) => ({ ok,
       title: document.getElementById('title').textContent, tab: document.title,
       first: document.querySelector('#instruments li') && document.querySelector('#instruments li').textContent }))`);
     check(text.ok && text.title === 'Café Söng' && text.tab === 'Café Söng — MivoXM' && text.first === 'Über\u00DF',
       `a title and a name in the trackers' code page (${text.title}; ${text.first})`);
 
     // Round the loop, the time shown goes back to where the song goes back to, not to its start.
-    await evaluate("document.getElementById('loop').click()");
-    const loop = await evaluate(`mivoxmPage.load(new Uint8Array(${JSON.stringify(loopMod())}), 'loop.mod')`);
+    await click('loop');
+    const loop = await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(loopMod())}), 'loop.mod')`);
     await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.2", 10000);
-    await mouse('mousePressed', bar.x + bar.w * 0.93, bar.y);
-    await mouse('mouseReleased', bar.x + bar.w * 0.93, bar.y);
+    await evaluate('window.scrollTo(0, 0)');
+    const bar2 = await evaluate("(() => { const r = document.getElementById('progress').getBoundingClientRect(); return { x: r.x, y: r.y + r.height / 2, w: r.width }; })()");
+    await mouse('mousePressed', bar2.x + bar2.w * 0.93, bar2.y);
+    await mouse('mouseReleased', bar2.x + bar2.w * 0.93, bar2.y);
     await until('mivoxmPage.heard.time > 14', 10000);
     const times = [];
     for (const end = Date.now() + 4000; Date.now() < end; await sleep(100)) times.push(await heardTime());
@@ -348,12 +548,62 @@ async function main() {
     check(loop && wrapped > 0 && times.slice(wrapped).every((t) => t >= 7.6 && t <= 15.36) && s.state === 'playing',
       `a loop back to the second pattern: the time goes from ${times[wrapped - 1] && times[wrapped - 1].toFixed(2)} s ` +
       `to ${times[wrapped] && times[wrapped].toFixed(2)} s (the second pattern starts at 7.68 s), and on (${s.time})`);
-    await evaluate("document.getElementById('loop').click()");
+
+    // Settings survive a reload: volume, stereo, interpolation and loop (on, from above).
+    await evaluate(`(() => { for (const [id, v] of [['volume', '40'], ['separation', '150']]) { const e = document.getElementById(id);
+      e.value = v; e.dispatchEvent(new Event('input', { bubbles: true })); }
+      const i = document.getElementById('interpolation'); i.value = '1'; i.dispatchEvent(new Event('change', { bubbles: true })); })()`);
+    await start(url);
+    const kept = await evaluate(`({ volume: document.getElementById('volume').value, text: document.getElementById('volume-text').textContent,
+      separation: document.getElementById('separation').value, interpolation: document.getElementById('interpolation').value,
+      loop: document.getElementById('loop').checked })`);
+    await click('example');
+    await until("mivoxmPage.state === 'playing' && mivoxmPage.player()", 10000);
+    const applied = await evaluate('(() => { const p = mivoxmPage.player(); return { gain: p.gain, separation: p.separation, interpolation: p.interpolation, loop: p.loop }; })()');
+    check(kept.volume === '40' && kept.text === '40 %' && kept.separation === '150' && kept.interpolation === '1' && kept.loop &&
+      applied.gain === 0.4 && applied.separation === 150 && applied.interpolation === 1 && applied.loop,
+      `after a reload the settings are as left: ${JSON.stringify(kept)}, and the player has them: ${JSON.stringify(applied)}`);
+    await evaluate('localStorage.clear()');
+
+    // Links: ?url= and # open a module; one that cannot be fetched says why. Opened with no
+    // gesture, the browser holds the sound: the status says so, and a click starts it.
+    await start(`${url}?url=monday.mod`);
+    await until("mivoxmPage.state === 'playing'", 10000);
+    await sleep(500);
+    s = await snapshot();
+    const heldNote = s.status;
+    check(s.title === 'monday' && /has not let the sound start/.test(heldNote) && /^suspended/.test(s.clock),
+      `?url=monday.mod opens it; the browser holds the sound, and the status says so (“${heldNote}”; the clock ${s.clock})`);
+    await mouse('mousePressed', 450, 20);
+    await mouse('mouseReleased', 450, 20);
+    await until("mivoxmPage.clock().startsWith('running') && /^Playing/.test(document.getElementById('status').textContent)", 5000);
+    s = await snapshot();
+    check(/^running/.test(s.clock) && /^Playing “monday\.mod”/.test(s.status), `a click on the page starts it (${s.status}; ${s.clock})`);
+    await start(`${url}#monday.mod`);
+    await until("mivoxmPage.loads === 1", 10000);
+    s = await snapshot();
+    check(s.title === 'monday' && s.list.join() === 'monday.mod', `#monday.mod opens it (${s.title})`);
+    await start(`${url}?url=no-such-song.mod`);
+    const failed = await until("document.getElementById('status').classList.contains('error') && document.getElementById('status').textContent", 10000);
+    check(/no-such-song\.mod.*could not be fetched: the server answered 404/.test(failed || '') && (await evaluate('mivoxmPage.state')) === 'ready',
+      `a link that fails says why (“${failed}”)`);
+
+    // A page without an AudioWorklet (browsers give none to insecure addresses): a click on
+    // the example says why there is no sound.
+    const noWorklet = await send('Page.addScriptToEvaluateOnNewDocument', {
+      source: "Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });" });
+    await start(url);
+    await click('example');
+    const why = await until("document.getElementById('status').classList.contains('error') && document.getElementById('status').textContent", 5000);
+    check(/^Sound cannot start here: this browser gives the page no AudioWorklet/.test(why || '') && (await evaluate('mivoxmPage.state')) === 'ready',
+      `without an AudioWorklet: “${why}”`);
+    await send('Page.removeScriptToEvaluateOnNewDocument', { identifier: noWorklet.result.identifier });
 
     const pageErrors = await evaluate('mivoxmPage.errors');
-    check(consoleErrors.length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(consoleErrors.concat(pageErrors))}`);
+    check(consoleErrors.filter((e) => !/404/.test(e)).length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(consoleErrors.concat(pageErrors))}`);
   } finally {
     await browser.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
   }
   process.exit(failures ? 1 : 0);
 }

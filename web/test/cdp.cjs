@@ -7,13 +7,15 @@ const path = require('path');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// No autoplay exemption: as for a listener, sound starts only after a real gesture (the
+// tests' input events, or an evaluation marked as one).
 async function launch({ width = 1024, height = 768 } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
   const port = 9300 + Math.floor(Math.random() * 500);
   const chromium = spawn('chromium', [
     '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`, '--hide-scrollbars',
+    `--user-data-dir=${profile}`, '--hide-scrollbars',
     `--remote-debugging-port=${port}`, '--remote-debugging-address=127.0.0.1', `--window-size=${width},${height}`,
     'about:blank',
   ], { stdio: 'ignore', detached: true });
@@ -31,8 +33,10 @@ async function launch({ width = 1024, height = 768 } = {}) {
   let id = 0;
   const waiting = new Map();
   const errors = [];
+  const listeners = new Map(); // method -> [fn]: other events, for the tests that want them
   ws.onmessage = (e) => {
     const msg = JSON.parse(e.data);
+    for (const fn of listeners.get(msg.method) || []) fn(msg.params);
     if (msg.id && waiting.has(msg.id)) {
       waiting.get(msg.id)(msg);
       waiting.delete(msg.id);
@@ -48,8 +52,8 @@ async function launch({ width = 1024, height = 768 } = {}) {
     waiting.set(++id, r);
     ws.send(JSON.stringify({ id, method, params }));
   });
-  const evaluate = async (expression) => {
-    const r = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+  const evaluate = async (expression, userGesture = false) => {
+    const r = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true, userGesture });
     if (r.result.exceptionDetails) throw new Error(`${expression}: ${r.result.exceptionDetails.text}`);
     return r.result.result.value;
   };
@@ -75,7 +79,8 @@ async function launch({ width = 1024, height = 768 } = {}) {
       if ((v = await evaluate(expression))) break;
     return v;
   };
-  return { send, evaluate, until, errors, close, pid: chromium.pid };
+  const on = (method, fn) => listeners.set(method, [...(listeners.get(method) || []), fn]);
+  return { send, evaluate, until, errors, close, on, pid: chromium.pid, targetId: target.id };
 }
 
 module.exports = { launch, sleep };

@@ -1,7 +1,8 @@
 // What the player's page costs while it plays: headless Chromium, served on 127.0.0.1, plays
-// the example and, over a fixed length of audio heard (the frames the audio side reports),
+// the example and, over a fixed length of audio heard (the song's time as heard),
 // takes the CPU time the browser used: the page's renderer process (the DevTools protocol's
-// Performance metric ProcessTime: its main thread, the audio thread, the compositor) and all
+// Performance metric ProcessTime: its main thread, the audio thread that runs the engine,
+// the compositor) and all
 // of Chromium's processes together (the GPU and browser processes too, from /proc). Prints
 // both as milliseconds of CPU per second of audio. A figure to read, not a test: it depends on
 // the machine and on what else runs on it.
@@ -38,17 +39,17 @@ async function main() {
     await send('Performance.enable', { timeDomain: 'threadTicks' });
     await send('Page.navigate', { url });
     if ((await until("window.mivoxmPage && mivoxmPage.state === 'ready'", 20000)) !== true) throw new Error('the page did not start');
-    await evaluate("document.getElementById('example').click()");
-    if (!(await until("mivoxmPage.state === 'playing' && mivoxmPage.played > 44100", 20000))) throw new Error('no sound');
+    await evaluate("document.getElementById('example').click()", true);
+    if (!(await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 1", 20000))) throw new Error('no sound');
     await sleep(1000); // past the start
     const metric = async () => {
       const m = (await send('Performance.getMetrics')).result.metrics;
       return Object.fromEntries(m.map((x) => [x.name, x.value]));
     };
-    const a = await metric(), ga = groupCpu(browser.pid), pa = await evaluate('mivoxmPage.played');
-    await until(`mivoxmPage.played >= ${pa} + ${seconds} * 44100`, seconds * 3000);
-    const b = await metric(), gb = groupCpu(browser.pid), pb = await evaluate('mivoxmPage.played');
-    const audio = (pb - pa) / 44100;
+    const a = await metric(), ga = groupCpu(browser.pid), pa = await evaluate('mivoxmPage.heard.time');
+    await until(`mivoxmPage.heard.time >= ${pa} + ${seconds}`, seconds * 3000);
+    const b = await metric(), gb = groupCpu(browser.pid), pb = await evaluate('mivoxmPage.heard.time');
+    const audio = pb - pa;
     const per = (v) => `${(v / audio * 1000).toFixed(1)} ms`;
     console.log(`${audio.toFixed(1)} s of audio heard; CPU per second of audio: the page's renderer process ` +
       `${per(b.ProcessTime - a.ProcessTime)} (its main thread ${per(b.ThreadTime - a.ThreadTime)}, ` +

@@ -4,8 +4,11 @@
 //   absolute difference of at most 3 % of full scale in each colour channel;
 // - live, after the start click: frames are drawn, the music is pulled at real-time pace
 //   without gaps, the light bars move with it, a held mouse button takes the wheel, resizing
-//   the window keeps the picture 4:3, Escape stops the show and "start again" builds a new
-//   city; no error on the console.
+//   the window keeps the picture 4:3, a hidden page holds the music with the picture and both
+//   go on together when it is shown again, Escape stops the show and "start again" builds a
+//   new city; no error on the console;
+// - a moment past the show's bound, or no number, is refused at once with a clear message;
+// - on a touch screen the cover names no keys and the buttons are clear and large.
 //   node --experimental-websocket show.cjs URL NATIVE_FRAMES_DIR OUT_DIR
 const fs = require('fs');
 const path = require('path');
@@ -45,6 +48,16 @@ async function main() {
   try {
     await b.send('Emulation.setDeviceMetricsOverride', { width: 1024, height: 768, deviceScaleFactor: 1, mobile: false });
     for (const t of [2, 16, 40]) await still(b, t);
+
+    // A moment too far, or no number: refused at once, saying what is wanted.
+    for (const t of ['100000', 'soon', '-3']) {
+      await b.send('Page.navigate', { url: `${url}?seed=5&t=${t}` });
+      const t0 = Date.now();
+      const state = await b.until("window.zorvikPage && ['still', 'failed'].includes(zorvikPage.state) && zorvikPage.state", 20000);
+      const why = await b.evaluate("document.getElementById('failed').hidden ? '' : document.getElementById('why').textContent");
+      check(state === 'failed' && new RegExp(`“t=${t}” is not a moment of the show: give a number of seconds from 0 to 180`).test(why),
+        `?t=${t} is refused in ${((Date.now() - t0) / 1000).toFixed(2)} s: “${why}”`);
+    }
 
     // Live.
     const navigated = Date.now();
@@ -138,6 +151,27 @@ async function main() {
     await b.evaluate('document.exitFullscreen().catch(() => {})');
     await b.until('!document.fullscreenElement', 3000);
 
+    // Hidden (another tab in front) for 4 s: the music stands with the picture; shown again,
+    // both go on together. The music heard minus the show's clock stays as it was.
+    const apartNow = async () => {
+      const p = await b.evaluate('zorvikPage.probe()');
+      return { apart: p.played / 44100 - p.time, time: p.time, played: p.played / 44100 };
+    };
+    await sleep(500);
+    const before = await apartNow();
+    const other = await b.send('Target.createTarget', { url: 'about:blank' });
+    const hidden = await b.until("document.hidden && zorvikPage.state === 'hidden'", 5000);
+    await sleep(4000);
+    const during = await b.evaluate("({ clock: zorvikPage.audioClock(), probe: zorvikPage.probe() })");
+    await b.send('Target.activateTarget', { targetId: b.targetId });
+    await b.send('Target.closeTarget', { targetId: other.result.targetId });
+    const shown = await b.until("!document.hidden && zorvikPage.state === 'running'", 5000);
+    await sleep(2500);
+    const after = await apartNow();
+    check(hidden === true && during.clock === 'suspended' && shown === true && Math.abs(after.apart - before.apart) < 0.5 && after.time > before.time + 1,
+      `hidden 4 s: the audio clock ${during.clock}; shown again the music and the picture go on together (music - show clock: ` +
+      `${before.apart.toFixed(2)} s before, ${after.apart.toFixed(2)} s after; show clock ${before.time.toFixed(2)} -> ${after.time.toFixed(2)} s)`);
+
     // Escape stops the show; "start again" builds a new city.
     await b.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
     await b.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
@@ -147,6 +181,21 @@ async function main() {
     check((await b.evaluate('zorvikPage.probe()')).frames === stoppedFrames, 'no frames are drawn while stopped');
     await click(...await centre('again'));
     check(await b.until("zorvikPage.state === 'running' && zorvikPage.probe().time > 0.5", 5000), 'start again: the show runs anew');
+
+    // A touch screen: the cover names no keys; the buttons are opaque and a finger wide.
+    await b.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 2, mobile: true });
+    await b.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await b.send('Page.navigate', { url: `${url}?seed=5` });
+    await b.until("window.zorvikPage && zorvikPage.state === 'cover'", 20000);
+    const cover = await b.evaluate(`({ text: document.getElementById('cover').innerText, start: document.getElementById('start').textContent })`);
+    await b.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: (await centre('start'))[0], y: (await centre('start'))[1] }] });
+    await b.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await b.until("zorvikPage.state === 'running'", 10000);
+    const buttons = await b.evaluate(`[...document.querySelectorAll('#controls button')].map((e) => { const r = e.getBoundingClientRect();
+      return { w: r.width, h: r.height, opacity: getComputedStyle(document.getElementById('controls')).opacity }; })`);
+    check(!/click|Escape|\bF\b/i.test(cover.text) && buttons.length === 2 && buttons.every((x) => x.opacity === '1' && x.h >= 44 && x.w >= 44),
+      `on a touch screen the cover says “${cover.text.replace(/\s+/g, ' ').trim()}”; a tap starts the show; its buttons ${JSON.stringify(buttons)}`);
+    await b.send('Emulation.setTouchEmulationEnabled', { enabled: false });
 
     const pageErrors = await b.evaluate('zorvikPage.errors');
     check(b.errors.length === 0 && pageErrors.length === 0, `no error on the console ${JSON.stringify(b.errors.concat(pageErrors))}`);

@@ -1,4 +1,4 @@
-// The audio side of the web pages (the player and the show): an AudioContext at 44100 Hz
+// The audio side of the show's page: an AudioContext at 44100 Hz
 // (the device's rate where the browser refuses that; it then resamples), an AudioWorklet
 // (worklet.js) fed blocks from the page's thread through its message port, or a
 // ScriptProcessorNode where there is none; the count of frames heard, reported back by the
