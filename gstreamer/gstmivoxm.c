@@ -203,6 +203,14 @@ static gboolean load(GstMivoxmDec* self)
     return TRUE;
 }
 
+/* After an error of the element's own (already posted): the task stops; the application,
+ * told by the error, takes the pipeline down. No EOS, which would preroll the sink. */
+static void stop_on_error(GstMivoxmDec* self)
+{
+    GST_DEBUG_OBJECT(self, "stopping after an error");
+    gst_pad_pause_task(self->taskpad);
+}
+
 static void pause_on(GstMivoxmDec* self, GstFlowReturn ret)
 {
     GST_DEBUG_OBJECT(self, "pausing: %s", gst_flow_get_name(ret));
@@ -222,13 +230,17 @@ static void render_loop(GstPad* pad)
     if (!self->player) {
         if (self->pulling) {
             const GstFlowReturn ret = pull_file(self);
+            if (ret == GST_FLOW_ERROR) {
+                stop_on_error(self);
+                return;
+            }
             if (ret != GST_FLOW_OK) {
-                pause_on(self, ret == GST_FLOW_FLUSHING ? ret : GST_FLOW_ERROR);
+                pause_on(self, ret);
                 return;
             }
         }
         if (!load(self)) {
-            pause_on(self, GST_FLOW_ERROR);
+            stop_on_error(self);
             return;
         }
     }
@@ -401,10 +413,8 @@ static gboolean sink_event(GstPad* pad, GstObject* parent, GstEvent* event)
         gst_event_unref(event);
         if (!self->player && self->data->len > 0)
             return gst_pad_start_task(self->srcpad, (GstTaskFunction)render_loop, self->srcpad, NULL);
-        if (!self->player) {
+        if (!self->player)
             GST_ELEMENT_ERROR(self, STREAM, DECODE, ("No module came."), (NULL));
-            gst_pad_push_event(self->srcpad, gst_event_new_eos());
-        }
         return TRUE;
     case GST_EVENT_STREAM_START:
     case GST_EVENT_CAPS:

@@ -3,7 +3,7 @@
 # byte for byte what `mivoxm render` writes at the same rate and interpolation, for modules of
 # the four formats; decodebin (with the element's typefinder for files GStreamer's own does not
 # know, such as 15-sample MODs) and playbin (gst-play-1.0's) find it; a module pushed through
-# a pipe plays too; a file that is no module is an error; and a program seeks through it.
+# a pipe plays too; and a program seeks through it and sees files that are no modules refused.
 # Usage: mivoxmdec.sh PLUGIN_DIR MIVOXM SEEK_PROGRAM SOURCE
 set -euo pipefail
 plugins="$(cd "$1" && pwd)"; tool="$2"; seek="$3"; source="$(cd "$4" && pwd)"
@@ -53,14 +53,8 @@ gst-launch-1.0 -q fdsrc fd=0 ! mivoxmdec ! audio/x-raw,format=S16LE,rate=44100 \
   ! filesink location="$scratch/pushed.raw" <"$corpus/xm0104.xm"
 cmp "$scratch/pushed.raw" "$scratch/ref.raw" || fail "xm0104.xm pushed through a pipe differs"
 
-# Not a module: an error, not a hang or a crash.
+# Tags, duration, seeks and refusals, by a program.
 head -c 5000 /dev/urandom >"$scratch/noise.mod"
-status=0
-timeout 30 gst-launch-1.0 -q filesrc location="$scratch/noise.mod" ! mivoxmdec ! fakesink >"$scratch/noise.txt" 2>&1 || status=$?
-[ "$status" -ne 0 ] || fail "random bytes played"
-[ "$status" -ne 124 ] || fail "random bytes hung the pipeline"
-grep -q "Could not play this module" "$scratch/noise.txt" || fail "random bytes: $(cat "$scratch/noise.txt")"
-
-# Tags, duration and seeks, by a program.
-"$seek" "$corpus/monday.mod"
+: >"$scratch/empty.mod"
+"$seek" "$corpus/monday.mod" "$scratch/noise.mod" "$scratch/empty.mod"
 echo "mivoxmdec: as mivoxm render renders, found by type, seeks exactly"

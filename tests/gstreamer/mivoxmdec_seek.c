@@ -5,7 +5,10 @@
  *     from the start gives from frame round(t x rate) on, stamped with that frame's time;
  *     a seek to the end ends the stream.
  *   - F32 at 22050 Hz: the whole song equals mivoxm_render_float's, bit for bit.
- * Usage: mivoxmdec_seek MODULE (GST_PLUGIN_PATH names the element's folder) */
+ *   - A file that is no module, pulled or pushed (through a queue), and an empty file: an error
+ *     message, and the pipeline goes down to NULL (gst-launch-1.0 is not used for these: it
+ *     sometimes hangs on an error while prerolling, with Debian's own demuxers too).
+ * Usage: mivoxmdec_seek MODULE NOT_A_MODULE EMPTY_FILE (GST_PLUGIN_PATH names the element's folder) */
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <mivoxm/mivoxm.h>
@@ -168,12 +171,44 @@ static void check_tags(GstElement* pipeline, const char* title, double duration)
     CHECK(found_duration, "no duration tag");
 }
 
+/* The pipeline posts an error while prerolling and then goes down to NULL. */
+static void expect_refused(const char* path, const char* between, const char* message)
+{
+    gchar* quoted = g_strescape(path, NULL);
+    gchar* description = g_strdup_printf("filesrc location=\"%s\" %s ! mivoxmdec ! fakesink", quoted, between);
+    GstElement* pipeline = gst_parse_launch(description, NULL);
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* reply = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                   GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_EOS);
+    CHECK(reply && GST_MESSAGE_TYPE(reply) == GST_MESSAGE_ERROR, "%s: no error", description);
+    if (reply && GST_MESSAGE_TYPE(reply) == GST_MESSAGE_ERROR) {
+        GError* error = NULL;
+        gst_message_parse_error(reply, &error, NULL);
+        CHECK(strstr(error->message, message) != NULL, "%s: error '%s', not '%s'", description, error->message, message);
+        g_error_free(error);
+    }
+    if (reply)
+        gst_message_unref(reply);
+    CHECK(gst_element_set_state(pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_SUCCESS, "%s: did not stop", description);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+    g_free(description);
+    g_free(quoted);
+}
+
 int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s MODULE\n", argv[0]);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s MODULE NOT_A_MODULE EMPTY_FILE\n", argv[0]);
         return 2;
+    }
+    for (int i = 0; i < 5; ++i) {
+        expect_refused(argv[2], "", "Could not play this module");
+        expect_refused(argv[2], "! queue", "Could not play this module");
+        expect_refused(argv[3], "! queue", "No module came");
+        expect_refused(argv[3], "", "module file's size");
     }
     const char* path = argv[1];
     char title[256];

@@ -44,6 +44,15 @@ std::unique_ptr<TMivoXMModule> LoadIt(const ItBuilder& b)
 
 } // namespace
 
+TEST(ItReader, HeaderTempoFrom31Up)
+{
+    for (const auto& [stored, played] : {std::pair{0, 125}, {30, 125}, {31, 31}, {32, 32}, {255, 255}}) {
+        ItBuilder b = SimpleIt();
+        b.Tempo = stored;
+        EXPECT_EQ(LoadIt(b)->FInitialTempo, played) << stored;
+    }
+}
+
 TEST(ItReader, HeaderFieldsAndChannels)
 {
     ItBuilder b = SimpleIt();
@@ -74,7 +83,7 @@ TEST(ItReader, HeaderFieldsAndChannels)
     EXPECT_EQ(m->FGlobalVolume, 128); // on IT's own scale, 0..128
     EXPECT_EQ(m->FMixingVolume, 80);
     EXPECT_EQ(m->FInitialSpeed, 6);
-    EXPECT_EQ(m->FInitialTempo, 125);
+    EXPECT_EQ(m->FInitialTempo, 31); // the lowest header tempo kept
     EXPECT_EQ(m->FPanSeparation, 64);
     EXPECT_EQ(m->FCreatedWith, 0x0217);
     EXPECT_EQ(m->FCompatibleWith, 0x0214);

@@ -252,6 +252,56 @@ TEST(ModFamily, SoundtrackerFilesByTheirHeaders)
     EXPECT_EQ(m->FInstruments[2]->FSamples[0]->FData[0], -60 * 256);
 }
 
+TEST(ModFamily, UltimateSoundtrackerEffects)
+{
+    // 1xy an arpeggio, 2xy a bend up by x or down by y, in 15-sample files whose patterns use
+    // nothing a later tracker had; kept as ProTracker's portamentos otherwise.
+    auto build = [](const std::string& Tag, int OtherEffect, int OtherParameter) {
+        ModBuilder b;
+        b.Tag = Tag;
+        b.SongLength = 2;
+        b.Orders[1] = 1;
+        b.AddPattern();
+        b.AddPattern();
+        b.Samples.push_back({testing_support::Sine8(64, 16), 0, 64, 0, 1});
+        b.Cell(0, 20, 0) = {428, 1, 1, 0x37};
+        b.Cell(0, 21, 1) = {0, 0, 2, 0x30};
+        b.Cell(0, 22, 2) = {0, 0, 2, 0x05};
+        b.Cell(1, 30, 3) = {0, 0, OtherEffect, OtherParameter};
+        return b.Build();
+    };
+    struct Case {
+        const char* What;
+        Bytes File;
+        bool Ultimate;
+    } cases[] = {
+        {"15 samples, only 1 and 2", build("", 0, 0), true},
+        {"15 samples with a volume C40", build("", 0xC, 0x40), false},
+        {"15 samples with an arpeggio 047", build("", 0, 0x47), false},
+        {"M.K., only 1 and 2", build("M.K.", 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        auto m = LoadModule(c.File, &ok);
+        ASSERT_TRUE(ok) << c.What;
+        const TMivoXMPattern& p = *m->FPatterns[0];
+        auto effect = [&](int Row, int Channel) {
+            const TMivoXMPatternNote n = p.GetNote(Row, Channel);
+            return std::pair{n.Effect, n.Parameter};
+        };
+        if (c.Ultimate) {
+            EXPECT_EQ(effect(20, 0), (std::pair{0, 0x37})) << c.What;
+            EXPECT_EQ(effect(21, 1), (std::pair{1, 0x03})) << c.What;
+            EXPECT_EQ(effect(22, 2), (std::pair{2, 0x05})) << c.What;
+        } else {
+            EXPECT_EQ(effect(20, 0), (std::pair{1, 0x37})) << c.What;
+            EXPECT_EQ(effect(21, 1), (std::pair{2, 0x30})) << c.What;
+            EXPECT_EQ(effect(22, 2), (std::pair{2, 0x05})) << c.What;
+        }
+        EXPECT_EQ(p.GetNote(20, 0).Note, ModPeriodToNote(428)) << c.What;
+    }
+}
+
 TEST(ModFamily, RandomFilesAreRefused)
 {
     // A thousand files of random bytes, 1 to 100 KB: nothing in them is a module.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace mivoxm;
+using testing_support::Bytes;
 using testing_support::LoadModule;
 using testing_support::S3mBuilder;
 using testing_support::S3mInstrument;
@@ -188,6 +189,63 @@ TEST(S3mReader, SamplesInEveryStoredForm)
         for (std::size_t i = 0; i < c.Values.size(); ++i)
             EXPECT_EQ(s.FData[i], c.Values[i]) << c.What << " value " << i;
     }
+}
+
+TEST(S3mReader, ModPlugAdpcmIsDecodedAndOtherPackingsRefused)
+{
+    // ModPlug's 4-bit ADPCM: 16 deltas, then two codes a byte, the low nibble first.
+    Bytes adpcm(16);
+    for (std::size_t k = 0; k < 16; ++k)
+        adpcm[k] = static_cast<std::uint8_t>(k * 17); // 0, 17, ..., 255 (-1)
+    for (std::uint8_t code : {0x21, 0x0F, 0xF3})
+        adpcm.push_back(code);
+    auto withSample = [](int Pack, Bytes Stored, std::int64_t Length, bool Bits16 = false) {
+        S3mBuilder b;
+        b.AddPattern();
+        S3mInstrument in;
+        in.Pack = Pack;
+        in.Stored = std::move(Stored);
+        in.LengthField = Length;
+        in.Bits16 = Bits16;
+        b.Instruments.push_back(in);
+        b.Instruments.push_back(Named(2, "adlib, any pack byte")); // AdLib: nothing to decode
+        b.Instruments.back().Pack = 9;
+        return b.Build();
+    };
+    bool ok = false;
+    auto m = LoadModule(withSample(4, adpcm, 6), &ok);
+    ASSERT_TRUE(ok);
+    const TMivoXMSample& s = *m->FSampleBank[0];
+    ASSERT_EQ(s.FLength, 6);
+    const int expected[] = {17, 51, 50, 50, 101, 100}; // running sums, wrapped to signed bytes
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.FData[i], expected[i] * 256) << "value " << i;
+
+    struct Case {
+        const char* What;
+        Bytes File;
+        bool Loads;
+    } cases[] = {
+        {"ST3's DP30ADPCM", withSample(1, adpcm, 6), false},
+        {"an unknown pack byte", withSample(7, Bytes(64, 0x40), 64), false},
+        {"ADPCM marked 16-bit", withSample(4, adpcm, 6, true), false},
+        {"an unknown pack byte on an empty sample", withSample(7, Bytes(64, 0x40), 0), true},
+    };
+    for (const Case& c : cases) {
+        auto loaded = LoadModule(c.File, &ok);
+        EXPECT_EQ(ok, c.Loads) << c.What;
+        if (!c.Loads) {
+            ASSERT_NE(loaded->FRefusal, nullptr) << c.What;
+            EXPECT_NE(std::string(loaded->FRefusal).find("S3M sample is packed"), std::string::npos) << c.What;
+        } else {
+            EXPECT_EQ(loaded->FRefusal, nullptr) << c.What;
+        }
+    }
+    // The reason does not outlive the next load.
+    auto reused = LoadModule(withSample(1, adpcm, 6), &ok);
+    const Bytes good = withSample(4, adpcm, 6);
+    EXPECT_TRUE(reused->LoadFromMemory(good));
+    EXPECT_EQ(reused->FRefusal, nullptr);
 }
 
 TEST(S3mReader, SampleFieldsLoopsAndTheMiddleCRate)

@@ -154,7 +154,7 @@ std::vector<Case> PitchCases()
              s.Set(0, 0, 0, {49, 1, 0, fx::Vibrato, 0x84});
              s.Set(0, 1, 0, {0, 0, 0, fx::Vibrato, 0});
          },
-         [](TMivoXMChannel& c) { return c.FVibratoPosition; }, {0, 8, 16, 24, 24, 32}},
+         [](TMivoXMChannel& c) { return c.FVibratoPosition; }, {0, 32, 64, 96, 96, 128}},
         {"a MOD's vibrato lowers the pitch first too",
          [](Song& s) {
              AsMod(s);

@@ -59,6 +59,7 @@ struct S3mInstrument {
     std::int64_t LengthField = -1;       // -1: the frames of Values
     int Pack = 0;
     bool DataAbsent = false;             // the data parapointer points past the file
+    Bytes Stored;                        // when not empty: the sample data as stored (Values unused)
 };
 
 struct S3mPattern {
@@ -186,14 +187,14 @@ struct S3mBuilder {
         }
         for (std::size_t i = 0; i < Instruments.size(); ++i) {
             const S3mInstrument& in = Instruments[i];
-            if (in.Type != 1 || in.Values.empty())
+            if (in.Type != 1 || (in.Values.empty() && in.Stored.empty()))
                 continue;
             PadTo(b, 16);
             const std::uint32_t para = in.DataAbsent ? 0xFFFFFF : static_cast<std::uint32_t>(b.size() / 16);
             b[headers[i] + 0x0D] = static_cast<std::uint8_t>(para >> 16);
             PutLE(b, headers[i] + 0x0E, para & 0xFFFF, 2);
             if (!in.DataAbsent) {
-                const Bytes data = StoredPcm(in.Values, in.Bits16, in.Stereo, Ffi == 1);
+                const Bytes data = !in.Stored.empty() ? in.Stored : StoredPcm(in.Values, in.Bits16, in.Stereo, Ffi == 1);
                 b.insert(b.end(), data.begin(), data.end());
             }
         }

@@ -1,5 +1,6 @@
 // The mivoxm subcommands, called as functions.
 #include "tests/support/ModuleBuilder.h"
+#include "tests/support/TrackerBuilders.h"
 #include "tools/mivoxm/Commands.h"
 
 #include <FLAC/stream_decoder.h>
@@ -70,6 +71,22 @@ TEST(InfoTool, UnloadableAndMissingFiles)
     EXPECT_EQ(Info("/no/such/file.xm", out2, err2), 1);
     EXPECT_TRUE(out2.str().empty());
     EXPECT_NE(err2.str().find("No such file"), std::string::npos);
+
+    // A format it knows with a part it does not read says so.
+    testing_support::S3mBuilder s3m;
+    s3m.AddPattern();
+    testing_support::S3mInstrument packed;
+    packed.Values = {0, 100, 200, 100};
+    packed.Pack = 1;
+    s3m.Instruments.push_back(packed);
+    const std::string file = WriteTemp("packed.s3m", s3m.Build());
+    std::ostringstream out3, err3;
+    EXPECT_EQ(Info(file, out3, err3), 1);
+    EXPECT_EQ(err3.str(), "mivoxm: " + file + ": an S3M sample is packed in a way this engine does not read (only "
+                                              "unpacked samples and ModPlug's 4-bit ADPCM)\n");
+    std::ostringstream out4, err4;
+    EXPECT_EQ(Trace(file, {}, out4, err4), 1);
+    EXPECT_NE(err4.str().find("an S3M sample is packed"), std::string::npos);
 }
 
 TEST(RenderTool, StopsAtTheSongsEndOrTheLimit)

@@ -10,10 +10,17 @@
 #include <string>
 #include <vector>
 
+namespace mivoxm {
+class TMivoXMModule;
+}
+
 namespace mivoxm::tool {
 
 // Reads a whole file; nothing (and a message on Err) when it cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& Path, std::ostream& Err);
+
+// The line that says why a module failed to load: the reader's reason when it gave one.
+std::string RefusalMessage(const std::string& Path, const TMivoXMModule& Module);
 
 int Info(const std::string& Path, std::ostream& Out, std::ostream& Err);
 

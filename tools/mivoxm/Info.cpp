@@ -2,7 +2,6 @@
 #include "tools/mivoxm/Commands.h"
 
 #include "xm/module/MivoXMModule.h"
-#include "xm/module/ModuleFormats.h"
 #include "xm/module/ModuleFacts.h"
 #include "xm/mixer/SongEnd.h"
 
@@ -22,7 +21,7 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
     auto module = std::make_unique<TMivoXMModule>(nullptr);
     module->Clear();
     if (!module->LoadFromMemory(*bytes)) {
-        Err << "mivoxm: " << Path << ": not a loadable " << mivoxm::FormatNamesInWords() << " module\n";
+        Err << RefusalMessage(Path, *module);
         return 1;
     }
     const TMivoXMModule& m = *module;

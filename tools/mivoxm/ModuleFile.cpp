@@ -1,6 +1,8 @@
 #include "tools/mivoxm/Commands.h"
 
 #include "xm/mixer/Interpolation.h"
+#include "xm/module/MivoXMModule.h"
+#include "xm/module/ModuleFormats.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +12,13 @@
 #include <sys/stat.h>
 
 namespace mivoxm::tool {
+
+std::string RefusalMessage(const std::string& Path, const TMivoXMModule& Module)
+{
+    if (Module.FRefusal)
+        return "mivoxm: " + Path + ": " + Module.FRefusal + "\n";
+    return "mivoxm: " + Path + ": not a loadable " + FormatNamesInWords() + " module\n";
+}
 
 std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& Path, std::ostream& Err)
 {

@@ -5,7 +5,6 @@
 #include "platform/audio/QueuedWaveOut.h"
 #include "platform/terminal/RawTerminal.h"
 #include "xm/mixer/MivoXM.h"
-#include "xm/module/ModuleFormats.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -34,7 +33,7 @@ int Play(const std::string& Path, const TPlayOptions& Options)
     auto engine = std::make_unique<TMivoXM>(44100, 2048, true, zorvik::CreateWaveOut());
     engine->FInterpolation = Options.Interpolation;
     if (!engine->FModule->LoadFromMemory(*bytes)) {
-        std::cerr << "mivoxm: " << Path << ": not a loadable " << mivoxm::FormatNamesInWords() << " module\n";
+        std::cerr << RefusalMessage(Path, *engine->FModule);
         return 1;
     }
     const std::string title = engine->FModule->FName;

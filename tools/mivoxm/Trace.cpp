@@ -2,7 +2,6 @@
 #include "tools/mivoxm/Commands.h"
 
 #include "xm/mixer/MivoXM.h"
-#include "xm/module/ModuleFormats.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <ostream>
@@ -19,7 +18,7 @@ int Trace(const std::string& Path, const TTraceOptions& Options, std::ostream& O
     TMivoXM engine(44100, 1024, true);
     TMivoXMModule& m = *engine.FModule;
     if (!m.LoadFromMemory(*bytes)) {
-        Err << "mivoxm: " << Path << ": not a loadable " << mivoxm::FormatNamesInWords() << " module\n";
+        Err << RefusalMessage(Path, m);
         return 1;
     }
     engine.Rewind();

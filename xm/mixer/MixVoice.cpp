@@ -117,7 +117,7 @@ void TMivoXM::SelectMixer(const TMivoXMVoice& ch, TSelection& s) const
         s.Kind = s.Kind == kWindowedFIR ? voice::kNoneAtFirLevel : 0;
     s.Layout = ch.FSample->FChannels == 2 ? 1 : 0;
     s.Filter = !ch.FFilterActive ? 0 : ch.FFilterMode == 0 ? 1 : ch.FFilterMode == 1 ? 2 : 0;
-    if (s.Filter != 0 && ch.FModule->FRules.Filter == TFilterModel::ImpulseTracker)
+    if (s.Filter != 0 && ch.FModule->FRules.Filter == TFilterModel::PerNoteFine)
         s.Filter += 2; // the same responses in finer units
     ChooseRoutine(*FMixers, ch, FOutputChannels, s.Kind, s.Layout, s.Filter, s.Routine);
 }

@@ -2,8 +2,8 @@
 //   Kind    0 none, 1 linear, 2 cubic spline, 3 windowed FIR, 4 none at the FIR's level
 //   Layout  0 mono sample, 1 stereo sample
 //   Ramp    0 constant volume, 1 ramping volume
-//   Filter  0 none, 1 low-pass, 2 high-pass (the engine's filter, TFilterModel::Engine),
-//           3 low-pass, 4 high-pass in finer units (TFilterModel::ImpulseTracker)
+//   Filter  0 none, 1 low-pass, 2 high-pass (the engine's filter, TFilterModel::SetOnceCoarse),
+//           3 low-pass, 4 high-pass in finer units (TFilterModel::PerNoteFine)
 //   Output  0 mono, 1 stereo with one volume for both sides, 2 stereo with two
 // so that the inner loop holds no tests on these properties.
 #pragma once

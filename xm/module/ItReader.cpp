@@ -95,7 +95,8 @@ bool TItReader::Read()
     M.FInitialGlobalVolume = M.FGlobalVolume = M.FHeaderGlobalVolume;
     M.FMixingVolume = std::min<std::int32_t>(h[0x31], 128);
     M.FInitialSpeed = h[0x32] != 0 ? h[0x32] : 6;
-    M.FInitialTempo = h[0x33] >= 32 ? h[0x33] : 125;
+    // Impulse Tracker keeps a header tempo from 31 (0x1F) up; below, 125.
+    M.FInitialTempo = h[0x33] >= 31 ? h[0x33] : 125;
     M.FSpeed = M.FInitialSpeed;
     M.FTempo = M.FInitialTempo;
     M.FPanSeparation = std::min<std::int32_t>(h[0x34], 128);

@@ -27,9 +27,17 @@ void TMivoXMModule::Clear()
 {
     // The playing state as freshly made, whole: nothing of a song played before (effect
     // memories, loop counters, envelopes, voices, filter history) reaches the next load.
+    // Channels playback never reached are as made but for the program's volume for them.
+    StopBackgroundVoices();
     static_cast<TMivoXMPlayState&>(*this) = TMivoXMPlayState{};
-    for (std::size_t i = 0; i < FChannels.size(); ++i)
-        *FChannels[i] = TMivoXMChannel(*this, static_cast<std::int32_t>(i));
+    const std::int32_t touched = std::max(FChannelsTouched, PlayedChannels());
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(FChannels.size()); ++i) {
+        if (i < touched)
+            *FChannels[static_cast<std::size_t>(i)] = TMivoXMChannel(*this, i);
+        else
+            FChannels[static_cast<std::size_t>(i)]->FHostVolume = kHostVolumeFull;
+    }
+    FChannelsTouched = 0;
     FName.clear();
     FMessage.clear();
     FFormat = TMivoXMFormat::None;

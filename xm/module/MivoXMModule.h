@@ -120,6 +120,9 @@ public:
 
     bool LoadFromMemory(const void* Data, std::int32_t Size);
     bool LoadFromMemory(std::span<const std::uint8_t> Data);
+    // After a load that answered false: why, when a reader knew the format but not a part of
+    // it ("an S3M sample packed in a way this engine does not read"); nullptr otherwise.
+    const char* FRefusal = nullptr;
     // Loads the resource Name of type ResType from Instance, any table of a program's
     // embedded files whose Find(Name, ResType) answers an optional span of its bytes; false
     // (the module untouched) when it has none.
@@ -177,6 +180,10 @@ public:
     // The pool of background voices (Voices.cpp), made with the module: the song's channels
     // and the pool together are at most FChannels' size.
     std::vector<TMivoXMVoice> FVoices;
+    // The channels playback has reached since the last Clear (the song's; more when a song
+    // had more channels before it changed): only they can differ from freshly made ones, so
+    // Clear and Reset need not touch the others.
+    std::int32_t FChannelsTouched = 0;
     std::array<std::unique_ptr<TMivoXMPattern>, kMaxPatterns> FPatterns;
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)

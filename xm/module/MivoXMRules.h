@@ -1,319 +1,500 @@
 // How the module formats differ when they play, said in one place: each reader sets its
 // format's rules on the module (TMivoXMModule::FRules), and the playback code asks for a rule
-// by name, never for the format. A new format is a new set of values here.
+// by name, never for the format. Every format's table below names every rule (the compiler's
+// missing-initialiser warning holds them to it); the header flags of S3M and IT files change a
+// few named rules of their format's table (S3mRules, ItRules). docs/format-rules.md is printed
+// from these tables by tools/rules-table, and a test keeps it so.
 #pragma once
 
 #include <cstdint>
 
 namespace mivoxm {
 
+// How the effect column of a cell reads, and so which of the two effect dispatchers plays it.
+enum class TCellEffects {
+    Numbers, // effect numbers 0..35 and the E sub-commands, with a volume column of ranges 0x10..0xFF
+             // (xm/playback/NumberedEffects.cpp)
+    Letters  // letters A..Z (1 = A) and the S sub-commands, with a volume column of ranges 0..212
+             // (xm/playback/LetteredEffects.cpp)
+};
+
+// How a note becomes a pitch.
+enum class TPitchModel {
+    RelativeNote, // the sample's relative note and finetune, NoteToPeriod
+    PeriodTable,  // 8363 x 16 x the octave-0 period of the semitone >> octave / the sample's rate (x4 Amiga scale)
+    MiddleCRate   // the sample's rate x 2^((note - C-5) / 12); linear periods are 1/768 octave, Amiga ones x4 periods
+};
+
+// How the nibble y of a set-finetune command reads, in sixteenths of a semitone.
+enum class TFinetuneNibble {
+    SampleHeader, // like a MOD sample header: 0..7 up, 8..15 down (8 is -8)
+    OffsetEight   // y - 8: 8 is no finetune
+};
+
 // Which step of an arpeggio (0 the note, 1 +x, 2 +y) a later tick t of the row plays.
 enum class TArpeggioOrder {
-    TickModThree,         // t mod 3: note, +x, +y, note, ... (ProTracker)
-    SpeedMinusTickModThree // (speed - t) mod 3: FastTracker 2 counts its ticks down from the speed
+    TickModThree,          // t mod 3: note, +x, +y, note, ...
+    SpeedMinusTickModThree // (speed - t) mod 3: the ticks counted down from the speed
 };
 
 // What an instrument number without a note sets.
 enum class TInstrumentAlone {
     PlayingSampleDefaults, // volume and panning of the sample that plays (nothing on a silent channel)
     NamedSampleVolume,     // the volume of the sample it names, also on a channel that has played nothing
-    NewSampleAtOldNote     // as NamedSampleVolume; another instrument's sample starts at the last note (IT)
-};
-
-// How the nibble y of E5y (set finetune) reads, in sixteenths of a semitone.
-enum class TFinetuneNibble {
-    SampleHeader, // like a MOD sample header: 0..7 up, 8..15 down (8 is -8)
-    OffsetEight   // y - 8: E58 is no finetune
-};
-
-// Which instrument envelopes notes run, and how.
-enum class TEnvelopeStyle {
-    None,       // none (S3M, and IT's sample mode, whose instruments have none)
-    FastTracker, // volume and panning; a sustain point; the loop's end point jumps to its start
-    Impulse     // volume, panning and pitch (or filter); sustain loops; both ends of a loop are heard
-};
-
-// How a voice's volume is made up from its parts.
-enum class TVolumeChain {
-    Tracker, // note volume, volume envelope, fade-out (65536 steps), global volume
-    Impulse  // also the sample's and the instrument's global volumes, the channel volume, the
-             // random volume variation and the song's mixing volume; fade-out on a 1024 scale
-};
-
-// How the effect column of a cell reads: the MOD/XM effect numbers, or the letters A..Z of
-// S3M and IT (1 = A), played by the tracker effects (xm/playback/TrackerEffects.cpp).
-enum class TCellEffects { ModXmNumbers, Letters };
-
-// How a note becomes a pitch.
-enum class TPitchModel {
-    RelativeNote, // MOD/XM: the sample's relative note and finetune, NoteToPeriod
-    St3Periods,   // S3M: 8363 x 16 x the octave-0 period of the semitone >> octave / C2SPD (x4 Amiga scale)
-    MiddleCRate   // IT: C5Speed x 2^((note - C-5) / 12); linear periods are 1/768 octave, Amiga ones x4 periods
-};
-
-// Which parameter an effect written with 00 takes.
-enum class TEffectMemory {
-    PerEffect, // each effect (or family: D/K/L, E/F) keeps its own last parameter (IT)
-    Shared     // one last non-zero parameter per channel, written by every cell, read by D E F I J K L Q R S (ST3)
-};
-
-// How Dxy (and IT's Nxy, Wxy) read their nibbles.
-enum class TVolumeSlideReading {
-    St3, // DxF/DFy fine on the first tick, D0F/DF0 every tick; otherwise the low nibble wins (D23 slides down 3)
-    It   // Dx0 up, D0y down (D0F/DF0 also on the first tick), DxF/DFy fine; anything else (D23) does nothing
-};
-
-// The waves behind vibrato, tremolo and panbrello, on 256 positions.
-enum class TLfoWaves {
-    St3, // sine, ramp down and square of amplitude 127 (64 steps, each 4 positions)
-    It   // IT's tables of amplitude 64; its square is one-sided (+64 then 0)
-};
-
-// When a vibrato or tremolo moves its wave, relative to the value it plays on a tick.
-enum class TLfoTiming {
-    CurrentOnFirstTick, // first tick: the current position, not moved; later ticks: play, then move (ST3)
-    MoveThenPlay,       // every tick moves, then plays (IT's vibrato)
-    PlayThenMove,       // every tick plays, then moves (IT's tremolo)
-    NotOnFirstTick      // nothing on the first tick; later ticks: play, then move (IT's Old effects)
-};
-
-// What a sample offset (Oxx) at or past the sample's end does.
-enum class TOffsetPastEnd {
-    WrapIntoLoopElseStop, // a looped sample starts inside its loop, an unlooped one stops (ST3)
-    Ignored,              // the note starts from the beginning (IT)
-    PlaysEnd              // the note starts at the end: silence (IT's Old effects)
-};
-
-// SC0 and SD0.
-enum class TTickZero {
-    St3,  // SC0 never cuts, SD0 drops the note
-    AsOne // SC0 is SC1, SD0 is SD1 (IT)
+    NewSampleAtOldNote     // as NamedSampleVolume; another instrument's sample starts at the last note
 };
 
 // What a note does next to an instrument number that names no instrument.
 enum class TInvalidInstrument {
-    PlaysSound, // the note plays with the sound and volume the channel has (ST3)
-    Cuts,       // the note is cut (IT without instruments)
-    Ignored     // the note is not played; the old one goes on (IT with instruments)
+    PlaysSound, // the note plays with the sound and volume the channel has
+    Cuts,       // the channel falls silent
+    Ignored     // the note is not played; the old one goes on
+};
+
+// Which parameter an effect written with 00 takes.
+enum class TEffectMemory {
+    PerEffect, // each effect (or family of effects) keeps its own last parameter
+    Shared     // one last non-zero parameter per channel, written by every cell, read by D E F I J K L Q R S
+};
+
+// How a volume slide's parameter xy reads.
+enum class TVolumeSlideReading {
+    UpMinusDown,  // every later tick slides by x - y; the fine slides are commands of their own
+    LowNibbleWins, // DxF/DFy fine on the first tick, D0F/DF0 every tick; otherwise the low nibble wins (D23 slides down 3)
+    OneNibbleOnly  // Dx0 up, D0y down (D0F/DF0 also on the first tick), DxF/DFy fine; anything else (D23) does nothing
+};
+
+// The waves behind vibrato, tremolo and panbrello (0 sine, 1 ramp down, 2 square, 3 random),
+// read on 256 positions a cycle.
+enum class TLfoWaves {
+    Steps64Peak255, // 64 steps of 4 positions, amplitude 255 (the sine truncated); random 0..254
+    Peak127,        // sine, ramp down and square of amplitude 127 (the ramp in 64 steps of 4 positions)
+    Peak64          // amplitude 64; the square is one-sided (+64 then 0)
+};
+
+// When a vibrato or tremolo moves its wave, relative to the value it plays on a tick.
+enum class TLfoTiming {
+    CurrentOnFirstTick, // first tick: the current position, not moved; later ticks: play, then move
+    MoveThenPlay,       // every tick moves, then plays
+    PlayThenMove,       // every tick plays, then moves
+    NotOnFirstTick      // nothing on the first tick; later ticks: play, then move
+};
+
+// How long the two phases of a tremor xy last.
+enum class TTremorLengths {
+    AsWritten, // on x ticks, off y ticks; 00 does nothing
+    ZeroAsOne, // on x, off y, a 0 counting as 1
+    AddOne     // on x + 1, off y + 1
+};
+
+// What a sample offset at or past the sample's end does.
+enum class TOffsetPastEnd {
+    WrapIntoLoopElseStop, // a looped sample starts inside its loop, an unlooped one stops
+    Ignored,              // the note starts from the beginning
+    PlaysEnd              // the note starts at the end: silence
+};
+
+// A note cut or note delay for tick 0.
+enum class TTickZero {
+    CutNeverDelayNone,  // the cut never happens; the note is not delayed at all
+    CutNeverDelayDrops, // the cut never happens; the delayed note never plays
+    AsOne               // both act on tick 1
 };
 
 // How the resonant filter computes its coefficients and when a voice runs through it.
 enum class TFilterModel {
-    // The engine's own: the cutoff's frequency rounded to whole Hz within 120..20000 Hz, the
-    // damping counted twice (d = 2 damp k + 2 damp - 1), coefficients and history in 1/4096;
-    // once set up, a channel's voice stays filtered until a reset.
-    Engine,
-    // Impulse Tracker's: d = damp k + damp - 1 from the unrounded frequency, coefficients in
-    // 1/2^24 and a history 2^15 times finer than the samples, the output held within the 16-bit
-    // range (xm/mixer/VoiceMixer.h). A note is filtered only when its cutoff (after the filter
+    // The cutoff's frequency rounded to whole Hz within 120..20000 Hz, the damping counted
+    // twice (d = 2 damp k + 2 damp - 1), coefficients and history in 1/4096; once set up, a
+    // channel's voice stays filtered until a reset.
+    SetOnceCoarse,
+    // d = damp k + damp - 1 from the unrounded frequency, coefficients in 1/2^24 and a history
+    // 2^15 times finer than the samples, the output held within the 16-bit range
+    // (xm/mixer/VoiceMixer.h). A note is filtered only when its cutoff (after the filter
     // envelope) is below 127 or its resonance above 0; the instrument's cutoff and resonance
     // apply on a note, and the filter envelope moves the cutoff.
-    ImpulseTracker
+    PerNoteFine
 };
 
-// How much of a macro's text (Zxx) runs.
+// Whether macros run (Zxx, and with letters SFx) and how much of a macro's text runs.
 enum class TMacroReading {
-    // One filter message at fixed places: "F0F0", the command, then two digits or z.
-    FirstMessage,
+    None,         // macro commands do nothing
+    FirstMessage, // one filter message at fixed places: "F0F0", the command, then two digits or z
     // Every message of the text, with spaces between bytes and the variables (z, h, n, ...)
     // that expand to bytes; Z80..ZFF give z their own byte.
     EveryMessage
 };
 
+// Which instrument envelopes notes run, and how.
+enum class TEnvelopeStyle {
+    None,         // none
+    SustainPoint, // volume and panning; a sustain point; the loop's end point jumps to its start
+    SustainLoops  // volume, panning and pitch (or filter); sustain loops; both ends of a loop are heard
+};
+
+// What a key-off (note off) does beyond releasing the sustain.
+enum class TKeyOff {
+    SilencesUnenveloped,     // without a volume envelope the note's volume drops to 0
+    FadesUnenvelopedOrLooped // the fade-out starts now without a volume envelope or with one
+                             // that loops, else when the envelope ends
+};
+
+// How a voice's volume is made up from its parts.
+enum class TVolumeChain {
+    Basic,  // note volume, volume envelope, fade-out (65536 steps), global volume, channel volume
+    Layered // also the sample's and the instrument's global volumes, the random volume variation
+            // and the song's mixing volume; fade-out on a 1024 scale
+};
+
 struct TMivoXMRules {
+    // ---- Notes and pitch ----
+    TPitchModel Pitch;
     // Amiga periods only: frequency in Hz = AmigaClock / period, periods counted in quarters of
     // ProTracker's (C-2 of a MOD, C-4 of an XM, is 4 x 428 = 1712).
     std::int32_t AmigaClock;
-    // Amiga periods only: slides (1xx, 2xx, E1x, E2x, X1x, X2x) stop at these periods; 0 for
-    // none (the engine's own range then holds).
+    // Amiga periods only: the numbered effects' period slides stop at these periods; 0 for none.
     std::int32_t SlideLowestPeriod;
     std::int32_t SlideHighestPeriod;
-    TArpeggioOrder Arpeggio;
-    bool VibratoStartsDown;      // vibrato and auto-vibrato lower the pitch first
-    TInstrumentAlone InstrumentAlone;
+    // The stored period is kept within these, and sounds no lower than AudiblePeriodLowest
+    // (lettered notes); a lettered note's Amiga period at or below 0 stops the voice.
+    std::int32_t PeriodLowest;
+    std::int32_t PeriodHighest;
+    std::int32_t AudiblePeriodLowest;
     TFinetuneNibble FinetuneNibble;
-    // Order list entries 254 (+++) are skipped and 255 (---) ends the song (S3M, IT); in MOD
-    // and XM files they name patterns.
+    bool SetFinetuneCommand;     // E5y (numbers) or S2x (letters) sets the finetune of the following notes
+    bool VibratoStartsDown;      // vibrato and auto-vibrato lower the pitch first
+
+    // ---- The song ----
+    // Order list entries 254 (+++) are skipped and 255 (---) ends the song; else they name patterns.
     bool OrderMarkers;
-    // The song's global volume runs 0..GlobalVolumeMax (64, IT's 128): its header value, Gxx
-    // and Vxx set it on that scale.
+    // The song's global volume runs 0..GlobalVolumeMax: its header value and the set and slide
+    // commands are on that scale.
     std::int32_t GlobalVolumeMax;
-    TFilterModel Filter = TFilterModel::Engine; // which resonant filter plays
-    TMacroReading Macros = TMacroReading::FirstMessage;
+    bool BreakRowDecimal;        // a pattern break's parameter 10 is row 10 (else 16)
+    bool TempoSlides;            // T0x / T1x slide the tempo on the later ticks
+    // A pattern delay plays the row's first tick again on each repetition, and the channels
+    // count ticks from each repetition's start (else the row's ticks run on).
+    bool RowRepetitionsReplayFirstTick;
+    bool PatternChangeResetsLoopStart; // a pattern loop's start goes back to row 0 in every new pattern
 
-    // Everything below is read by the S3M and IT playback only (Effects == Letters).
-    TCellEffects Effects = TCellEffects::ModXmNumbers;
-    TPitchModel Pitch = TPitchModel::RelativeNote;
-    // The stored period is kept within these (Amiga periods; S3M's 32767 ceiling or its Amiga
-    // limits), and sounds no lower than AudiblePeriodLowest; a stored Amiga period at or below 0
-    // stops the voice.
-    std::int32_t PeriodLowest = 27;
-    std::int32_t PeriodHighest = 54784;
-    std::int32_t AudiblePeriodLowest = 1;
-    TEffectMemory Memory = TEffectMemory::PerEffect;
-    TVolumeSlideReading VolumeSlides = TVolumeSlideReading::It;
-    bool VolumeSlidesOnFirstTick = false;  // S3M's fast volume slides: the normal slides act on the first tick too
-    bool TonePortamentoSharesSlideMemory = false; // G uses E/F's memory (IT without Compatible Gxx)
-    bool PortamentoSwitchesSample = false; // a portamento note of another sample plays that sample (IT without Compatible Gxx)
-    bool PortamentoTargetClears = false;   // a portamento that reaches its note stops there until the next note (IT)
-    TLfoWaves Waves = TLfoWaves::It;
-    TLfoTiming VibratoTiming = TLfoTiming::MoveThenPlay;
-    TLfoTiming TremoloTiming = TLfoTiming::PlayThenMove;
-    std::int32_t VibratoShift = 6;         // offset = wave x depth (4y for H, y for U) >> shift
-    // Linear vibrato offsets of 16 units or more move in whole steps of 4 (IT's slide tables
-    // are fine up to 15 units, coarse above).
-    bool VibratoCoarseSteps = false;
-    bool TremorAddsOne = false;            // Ixy is on x+1, off y+1 ticks (else x and y, 0 as 1)
-    TOffsetPastEnd OffsetPastEnd = TOffsetPastEnd::Ignored;
-    TTickZero TickZero = TTickZero::AsOne;
-    bool BreakRowDecimal = false;          // C10 is row 10 (else 16)
-    bool TempoSlides = false;              // T0x / T1x slide the tempo on the later ticks
-    // IT's additions: M, N, P, W, Y, S5x, S6x, S9x, SAx (ST3 ignores them; IT-written S3Ms use them).
-    bool ImpulseEffects = false;
-    std::int32_t PanningCommandTop = 0xFF; // the Xxx that is hard right (S3M X80, IT XFF)
-    bool SetFinetuneCommand = false;       // S2x sets the C2SPD of the following notes (ST3)
-    bool NoteCutKeepsVolume = false;       // a cut (^^^, SCx) stops the voice and keeps its volume (IT)
-    TInvalidInstrument InvalidInstrument = TInvalidInstrument::PlaysSound;
-    bool PatternChangeResetsLoopStart = false; // SB0's row goes back to 0 in every new pattern (ST3)
-    bool BareNoteReusesOffset = false;     // a note without instrument number starts at the last Oxx (ST3)
-    bool VibratoMemoryKeepsScale = true;   // H stores depth 4y and U y (IT); else the bare y, scaled by the playing letter (ST3)
+    // ---- Cells ----
+    TCellEffects Effects;
+    // The letters M N P W Y and S5x S6x S7x S9x SAx play (channel volume, panning and global
+    // volume slides, panbrello, fine pattern delay, new-note actions, surround, high offset).
+    bool ExtraLetterEffects;
+    TEffectMemory Memory;
+    TInstrumentAlone InstrumentAlone;
+    TInvalidInstrument InvalidInstrument;
+    bool BareNoteReusesOffset;   // a note without instrument number starts at the last sample offset
+    TOffsetPastEnd OffsetPastEnd;
+    TTickZero TickZero;
+    bool NoteCutKeepsVolume;     // a note cut stops the voice and keeps its volume (else the volume drops to 0)
 
-    // Everything below is read by IT's voices (xm/playback/Voices.cpp, ImpulseNote.cpp).
-    TEnvelopeStyle Envelopes = TEnvelopeStyle::FastTracker;
-    TVolumeChain VolumeChain = TVolumeChain::Tracker;
+    // ---- Effects ----
+    TArpeggioOrder Arpeggio;
+    TVolumeSlideReading VolumeSlides;
+    bool VolumeSlidesOnFirstTick;  // the normal volume slides act on the first tick too
+    bool TonePortamentoSharesSlideMemory; // tone portamento uses the pitch slides' memory
+    bool PortamentoSwitchesSample; // a portamento note of another sample plays that sample
+    bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next note
+    TLfoWaves Waves;
+    TLfoTiming VibratoTiming;
+    TLfoTiming TremoloTiming;
+    // A vibrato's offset in period units: (wave x depth >> VibratoShift) x VibratoScale, the
+    // depth counting 4 for each step of a vibrato's y (1 for a fine vibrato's).
+    std::int32_t VibratoShift;
+    std::int32_t VibratoScale;
+    // Linear vibrato offsets of 16 units or more move in whole steps of 4.
+    bool VibratoCoarseSteps;
+    // The vibrato's depth memory keeps the scale of the command that set it (4y for a vibrato,
+    // y for a fine one); else the bare y, scaled by the command that plays.
+    bool VibratoMemoryKeepsScale;
+    // A tremolo's volume change: wave x depth >> TremoloShift.
+    std::int32_t TremoloShift;
+    TTremorLengths TremorLengths;
+    std::int32_t PanningCommandTop; // the set-panning parameter that is hard right
+    TFilterModel Filter;
+    TMacroReading Macros;
+
+    // ---- Voices ----
+    TEnvelopeStyle Envelopes;
+    // Every new note is the key pressed again: envelopes and sample sustain held, no fade,
+    // the auto-vibrato anew (else a note keeps the key's state of the last one).
+    bool NoteRestartsKey;
+    TKeyOff KeyOff;
+    TVolumeChain VolumeChain;
+    // A starting note draws the default panning of its instrument and sample, the pitch-pan
+    // separation, and its random panning and volume variations.
+    bool NoteStartVariations;
     // A new note on a channel that still plays one asks the instrument what becomes of the
     // old one (cut, continue, note off, fade: it may go on as a background voice), and checks
     // the channel's notes for duplicates; note fades and the instrument's fade-out act.
-    // (IT's instrument mode; its reader sets it.)
-    bool NewNoteActions = false;
-    // The auto-vibrato comes from the sample (IT: its sweep grows the depth by rate / 256
-    // a tick) rather than the instrument (XM: the depth reaches full after "sweep" ticks).
-    bool SampleAutoVibrato = false;
+    bool NewNoteActions;
+    // The auto-vibrato comes from the sample (its sweep grows the depth by rate / 256 a tick)
+    // rather than the instrument (the depth reaches full after "sweep" ticks).
+    bool SampleAutoVibrato;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
 inline constexpr TMivoXMRules kModRules{
+    .Pitch = TPitchModel::RelativeNote,
     .AmigaClock = 3546895 * 4,
     .SlideLowestPeriod = 113 * 4,
     .SlideHighestPeriod = 856 * 4,
-    .Arpeggio = TArpeggioOrder::TickModThree,
-    .VibratoStartsDown = true,
-    .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .PeriodLowest = 27,
+    .PeriodHighest = 54784,
+    .AudiblePeriodLowest = 1,
     .FinetuneNibble = TFinetuneNibble::SampleHeader,
+    .SetFinetuneCommand = true,
+    .VibratoStartsDown = true,
     .OrderMarkers = false,
     .GlobalVolumeMax = 64,
-    .Filter = TFilterModel::Engine,
+    .BreakRowDecimal = true,
+    .TempoSlides = false,
+    .RowRepetitionsReplayFirstTick = false,
+    .PatternChangeResetsLoopStart = false,
+    .Effects = TCellEffects::Numbers,
+    .ExtraLetterEffects = false,
+    .Memory = TEffectMemory::PerEffect,
+    .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .InvalidInstrument = TInvalidInstrument::Cuts,
+    .BareNoteReusesOffset = false,
+    .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
+    .TickZero = TTickZero::CutNeverDelayNone,
+    .NoteCutKeepsVolume = false,
+    .Arpeggio = TArpeggioOrder::TickModThree,
+    .VolumeSlides = TVolumeSlideReading::UpMinusDown,
+    .VolumeSlidesOnFirstTick = false,
+    .TonePortamentoSharesSlideMemory = false,
+    .PortamentoSwitchesSample = false,
+    .PortamentoTargetClears = false,
+    .Waves = TLfoWaves::Steps64Peak255,
+    .VibratoTiming = TLfoTiming::NotOnFirstTick,
+    .TremoloTiming = TLfoTiming::NotOnFirstTick,
+    .VibratoShift = 9,
+    .VibratoScale = 4,
+    .VibratoCoarseSteps = false,
+    .VibratoMemoryKeepsScale = false,
+    .TremoloShift = 6,
+    .TremorLengths = TTremorLengths::AsWritten,
+    .PanningCommandTop = 0xFF,
+    .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
+    .Envelopes = TEnvelopeStyle::SustainPoint,
+    .NoteRestartsKey = false,
+    .KeyOff = TKeyOff::SilencesUnenveloped,
+    .VolumeChain = TVolumeChain::Basic,
+    .NoteStartVariations = false,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = false,
 };
 
-// XM: FastTracker 2's Amiga mode plays C-4 (period 1712) at 8363 Hz.
+// XM: Amiga periods play C-4 (period 1712) at 8363 Hz; no slide limits; FastTracker 2's
+// arpeggio counts its ticks down; an instrument number alone restores the playing sample.
 inline constexpr TMivoXMRules kXmRules{
+    .Pitch = TPitchModel::RelativeNote,
     .AmigaClock = 8363 * 1712,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
-    .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
-    .VibratoStartsDown = true,
-    .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
+    .PeriodLowest = 27,
+    .PeriodHighest = 54784,
+    .AudiblePeriodLowest = 1,
     .FinetuneNibble = TFinetuneNibble::OffsetEight,
+    .SetFinetuneCommand = true,
+    .VibratoStartsDown = true,
     .OrderMarkers = false,
     .GlobalVolumeMax = 64,
-    .Filter = TFilterModel::Engine,
+    .BreakRowDecimal = true,
+    .TempoSlides = false,
+    .RowRepetitionsReplayFirstTick = false,
+    .PatternChangeResetsLoopStart = false,
+    .Effects = TCellEffects::Numbers,
+    .ExtraLetterEffects = false,
+    .Memory = TEffectMemory::PerEffect,
+    .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
+    .InvalidInstrument = TInvalidInstrument::Cuts,
+    .BareNoteReusesOffset = false,
+    .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
+    .TickZero = TTickZero::CutNeverDelayNone,
+    .NoteCutKeepsVolume = false,
+    .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
+    .VolumeSlides = TVolumeSlideReading::UpMinusDown,
+    .VolumeSlidesOnFirstTick = false,
+    .TonePortamentoSharesSlideMemory = false,
+    .PortamentoSwitchesSample = false,
+    .PortamentoTargetClears = false,
+    .Waves = TLfoWaves::Steps64Peak255,
+    .VibratoTiming = TLfoTiming::NotOnFirstTick,
+    .TremoloTiming = TLfoTiming::NotOnFirstTick,
+    .VibratoShift = 9,
+    .VibratoScale = 4,
+    .VibratoCoarseSteps = false,
+    .VibratoMemoryKeepsScale = false,
+    .TremoloShift = 6,
+    .TremorLengths = TTremorLengths::AsWritten,
+    .PanningCommandTop = 0xFF,
+    .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
+    .Envelopes = TEnvelopeStyle::SustainPoint,
+    .NoteRestartsKey = false,
+    .KeyOff = TKeyOff::SilencesUnenveloped,
+    .VolumeChain = TVolumeChain::Basic,
+    .NoteStartVariations = false,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = false,
 };
 
 // S3M: Scream Tracker 3.2x. Its clock 14317056 Hz / period (C-4 at 1712), periods from the
-// sample's C2SPD, stored at most 32767 (or within the Amiga's 452..3424 when the header
-// asks), heard no lower than 64. An instrument alone sets the volume of the sample it names.
-// FastVolumeSlides: the header's flag or a file of ST3 3.00; ImpulseWriter: an S3M that
-// Impulse Tracker or a later tracker wrote, whose IT effects then play.
-constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool ImpulseWriter)
-{
-    TMivoXMRules r{
-        .AmigaClock = 14317056,
-        .SlideLowestPeriod = 0,
-        .SlideHighestPeriod = 0,
-        .Arpeggio = TArpeggioOrder::TickModThree,
-        .VibratoStartsDown = true,
-        .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
-        .FinetuneNibble = TFinetuneNibble::SampleHeader,
-        .OrderMarkers = true,
-        .GlobalVolumeMax = 64,
-    };
-    r.Effects = TCellEffects::Letters;
-    r.Pitch = TPitchModel::St3Periods;
-    r.PeriodLowest = AmigaLimits ? 452 : -(1 << 30);
-    r.PeriodHighest = AmigaLimits ? 3424 : 32767;
-    r.AudiblePeriodLowest = 64;
-    r.Memory = TEffectMemory::Shared;
-    r.VolumeSlides = TVolumeSlideReading::St3;
-    r.VolumeSlidesOnFirstTick = FastVolumeSlides;
-    r.Waves = TLfoWaves::St3;
-    r.VibratoTiming = TLfoTiming::CurrentOnFirstTick;
-    r.TremoloTiming = TLfoTiming::CurrentOnFirstTick;
-    r.VibratoShift = 6;
-    r.TremorAddsOne = true;
-    r.OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop;
-    r.TickZero = TTickZero::St3;
-    r.BreakRowDecimal = true;
-    r.ImpulseEffects = ImpulseWriter;
-    r.PanningCommandTop = 0x80;
-    r.SetFinetuneCommand = true;
-    r.PatternChangeResetsLoopStart = true;
-    r.BareNoteReusesOffset = true;
-    r.VibratoMemoryKeepsScale = false;
-    r.Envelopes = TEnvelopeStyle::None;
-    return r;
-}
-inline constexpr TMivoXMRules kS3mRules = S3mRules(false, false, false);
+// sample's C2SPD, stored at most 32767, heard no lower than 64. An instrument alone sets the
+// volume of the sample it names.
+inline constexpr TMivoXMRules kS3mRules{
+    .Pitch = TPitchModel::PeriodTable,
+    .AmigaClock = 14317056,
+    .SlideLowestPeriod = 0,
+    .SlideHighestPeriod = 0,
+    .PeriodLowest = -(1 << 30),
+    .PeriodHighest = 32767,
+    .AudiblePeriodLowest = 64,
+    .FinetuneNibble = TFinetuneNibble::SampleHeader,
+    .SetFinetuneCommand = true,
+    .VibratoStartsDown = true,
+    .OrderMarkers = true,
+    .GlobalVolumeMax = 64,
+    .BreakRowDecimal = true,
+    .TempoSlides = false,
+    .RowRepetitionsReplayFirstTick = true,
+    .PatternChangeResetsLoopStart = true,
+    .Effects = TCellEffects::Letters,
+    .ExtraLetterEffects = false,
+    .Memory = TEffectMemory::Shared,
+    .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .InvalidInstrument = TInvalidInstrument::PlaysSound,
+    .BareNoteReusesOffset = true,
+    .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
+    .TickZero = TTickZero::CutNeverDelayDrops,
+    .NoteCutKeepsVolume = false,
+    .Arpeggio = TArpeggioOrder::TickModThree,
+    .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
+    .VolumeSlidesOnFirstTick = false,
+    .TonePortamentoSharesSlideMemory = false,
+    .PortamentoSwitchesSample = false,
+    .PortamentoTargetClears = false,
+    .Waves = TLfoWaves::Peak127,
+    .VibratoTiming = TLfoTiming::CurrentOnFirstTick,
+    .TremoloTiming = TLfoTiming::CurrentOnFirstTick,
+    .VibratoShift = 6,
+    .VibratoScale = 1,
+    .VibratoCoarseSteps = false,
+    .VibratoMemoryKeepsScale = false,
+    .TremoloShift = 5,
+    .TremorLengths = TTremorLengths::AddOne,
+    .PanningCommandTop = 0x80,
+    .Filter = TFilterModel::SetOnceCoarse,
+    .Macros = TMacroReading::None,
+    .Envelopes = TEnvelopeStyle::None,
+    .NoteRestartsKey = false,
+    .KeyOff = TKeyOff::SilencesUnenveloped,
+    .VolumeChain = TVolumeChain::Basic,
+    .NoteStartVariations = false,
+    .NewNoteActions = false,
+    .SampleAutoVibrato = false,
+};
 
 // IT: Impulse Tracker 2.14+. Notes at C5Speed x 2^((note - C-5) / 12), slid as 1/768 octave
 // (linear) or on the x4 Amiga scale of the XM clock (C-5 of a sample at 8363 Hz is 1712), with
-// no limits. OldEffects and CompatibleGxx are the header's flags; SampleMode: the file plays
-// samples directly (no instruments).
-constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleMode)
+// no limits; instruments with new-note actions.
+inline constexpr TMivoXMRules kItRules{
+    .Pitch = TPitchModel::MiddleCRate,
+    .AmigaClock = 8363 * 1712,
+    .SlideLowestPeriod = 0,
+    .SlideHighestPeriod = 0,
+    .PeriodLowest = -(1 << 30),
+    .PeriodHighest = 1 << 30,
+    .AudiblePeriodLowest = 1,
+    .FinetuneNibble = TFinetuneNibble::SampleHeader,
+    .SetFinetuneCommand = false,
+    .VibratoStartsDown = false,
+    .OrderMarkers = true,
+    .GlobalVolumeMax = 128,
+    .BreakRowDecimal = false,
+    .TempoSlides = true,
+    .RowRepetitionsReplayFirstTick = true,
+    .PatternChangeResetsLoopStart = false,
+    .Effects = TCellEffects::Letters,
+    .ExtraLetterEffects = true,
+    .Memory = TEffectMemory::PerEffect,
+    .InstrumentAlone = TInstrumentAlone::NewSampleAtOldNote,
+    .InvalidInstrument = TInvalidInstrument::Ignored,
+    .BareNoteReusesOffset = false,
+    .OffsetPastEnd = TOffsetPastEnd::Ignored,
+    .TickZero = TTickZero::AsOne,
+    .NoteCutKeepsVolume = true,
+    .Arpeggio = TArpeggioOrder::TickModThree,
+    .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
+    .VolumeSlidesOnFirstTick = false,
+    .TonePortamentoSharesSlideMemory = true,
+    .PortamentoSwitchesSample = true,
+    .PortamentoTargetClears = true,
+    .Waves = TLfoWaves::Peak64,
+    .VibratoTiming = TLfoTiming::MoveThenPlay,
+    .TremoloTiming = TLfoTiming::PlayThenMove,
+    .VibratoShift = 6,
+    .VibratoScale = 1,
+    .VibratoCoarseSteps = true,
+    .VibratoMemoryKeepsScale = true,
+    .TremoloShift = 5,
+    .TremorLengths = TTremorLengths::ZeroAsOne,
+    .PanningCommandTop = 0xFF,
+    .Filter = TFilterModel::PerNoteFine,
+    .Macros = TMacroReading::EveryMessage,
+    .Envelopes = TEnvelopeStyle::SustainLoops,
+    .NoteRestartsKey = true,
+    .KeyOff = TKeyOff::FadesUnenvelopedOrLooped,
+    .VolumeChain = TVolumeChain::Layered,
+    .NoteStartVariations = true,
+    .NewNoteActions = true,
+    .SampleAutoVibrato = true,
+};
+
+// The S3M header's flags. FastVolumeSlides: the header's flag or a file of ST3 3.00;
+// AmigaLimits: periods stay within the Amiga's 452..3424; ExtraLetters: an S3M that Impulse
+// Tracker or a later tracker wrote, whose extra letters then play.
+constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool ExtraLetters)
 {
-    TMivoXMRules r{
-        .AmigaClock = 8363 * 1712,
-        .SlideLowestPeriod = 0,
-        .SlideHighestPeriod = 0,
-        .Arpeggio = TArpeggioOrder::TickModThree,
-        .VibratoStartsDown = OldEffects,
-        .InstrumentAlone = TInstrumentAlone::NewSampleAtOldNote,
-        .FinetuneNibble = TFinetuneNibble::SampleHeader,
-        .OrderMarkers = true,
-        .GlobalVolumeMax = 128,
-        .Filter = TFilterModel::ImpulseTracker,
-        .Macros = TMacroReading::EveryMessage,
-    };
-    r.Effects = TCellEffects::Letters;
-    r.Pitch = TPitchModel::MiddleCRate;
-    r.PeriodLowest = -(1 << 30);
-    r.PeriodHighest = 1 << 30;
-    r.Memory = TEffectMemory::PerEffect;
-    r.VolumeSlides = TVolumeSlideReading::It;
-    r.TonePortamentoSharesSlideMemory = !CompatibleGxx;
-    r.PortamentoSwitchesSample = !CompatibleGxx;
-    r.PortamentoTargetClears = true;
-    r.Waves = TLfoWaves::It;
-    r.VibratoTiming = OldEffects ? TLfoTiming::NotOnFirstTick : TLfoTiming::MoveThenPlay;
-    r.TremoloTiming = OldEffects ? TLfoTiming::NotOnFirstTick : TLfoTiming::PlayThenMove;
-    r.VibratoShift = OldEffects ? 5 : 6;
-    r.VibratoCoarseSteps = true;
-    r.TremorAddsOne = OldEffects;
-    r.OffsetPastEnd = OldEffects ? TOffsetPastEnd::PlaysEnd : TOffsetPastEnd::Ignored;
-    r.TickZero = TTickZero::AsOne;
-    r.TempoSlides = true;
-    r.ImpulseEffects = true;
-    r.PanningCommandTop = 0xFF;
-    r.NoteCutKeepsVolume = true;
-    r.InvalidInstrument = SampleMode ? TInvalidInstrument::Cuts : TInvalidInstrument::Ignored;
-    r.Envelopes = TEnvelopeStyle::Impulse;
-    r.VolumeChain = TVolumeChain::Impulse;
-    r.NewNoteActions = !SampleMode;
-    r.SampleAutoVibrato = true;
+    TMivoXMRules r = kS3mRules;
+    r.VolumeSlidesOnFirstTick = FastVolumeSlides;
+    if (AmigaLimits) {
+        r.PeriodLowest = 452;
+        r.PeriodHighest = 3424;
+    }
+    r.ExtraLetterEffects = ExtraLetters;
     return r;
 }
-inline constexpr TMivoXMRules kItRules = ItRules(false, false, false);
+
+// The IT header's flags. OldEffects: IT's "Old effects" (vibrato and tremolo from the second
+// tick, twice as deep, downwards first; tremor x + 1 / y + 1; an offset past the end plays
+// nothing); CompatibleGxx: tone portamento keeps its own memory and its sample; SampleMode:
+// the file plays samples directly (no instruments, no new-note actions).
+constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleMode)
+{
+    TMivoXMRules r = kItRules;
+    if (OldEffects) {
+        r.VibratoStartsDown = true;
+        r.VibratoTiming = TLfoTiming::NotOnFirstTick;
+        r.TremoloTiming = TLfoTiming::NotOnFirstTick;
+        r.VibratoShift = 5;
+        r.TremorLengths = TTremorLengths::AddOne;
+        r.OffsetPastEnd = TOffsetPastEnd::PlaysEnd;
+    }
+    if (CompatibleGxx) {
+        r.TonePortamentoSharesSlideMemory = false;
+        r.PortamentoSwitchesSample = false;
+    }
+    if (SampleMode) {
+        r.InvalidInstrument = TInvalidInstrument::Cuts;
+        r.NewNoteActions = false;
+    }
+    return r;
+}
 
 // The sign that turns a vibrato wave value into a period delta: a positive Amiga delta lowers
 // the pitch, a positive linear one raises it.

@@ -26,6 +26,47 @@ constexpr std::array<std::int32_t, 60> kModPeriods{
 
 constexpr std::int32_t kRows = 64;
 
+// Ultimate Soundtracker, the first of the 15-sample trackers, had two effects: 1xy an
+// arpeggio and 2xy a pitch bend (up by x a tick, else down by y). Its successors kept the
+// layout and took ProTracker's meanings (1xx and 2xx the portamentos, 0xy the arpeggio), so
+// a 15-sample file is read as Ultimate Soundtracker's only when its patterns use 1 and 2 and
+// nothing a successor had: no other effect, no 0xy with a parameter.
+bool UsesUltimateSoundtrackerEffects(const TMivoXMModule& Module, std::int32_t Patterns, std::int32_t Channels)
+{
+    bool bends = false;
+    for (std::int32_t p = 0; p < Patterns; ++p)
+        for (std::int32_t row = 0; row < kRows; ++row)
+            for (std::int32_t c = 0; c < Channels; ++c) {
+                const TMivoXMPatternNote cell = Module.FPatterns[static_cast<std::size_t>(p)]->GetNote(row, c);
+                if (cell.Effect > 2 || (cell.Effect == 0 && cell.Parameter != 0))
+                    return false;
+                bends |= cell.Effect != 0;
+            }
+    return bends;
+}
+
+// The same sounds in the effects the engine plays: 1xy the arpeggio 0xy; 2xy a portamento
+// up by x (1 0x) when x is set, else down by y (2 0y).
+void TranslateUltimateSoundtrackerEffects(TMivoXMModule& Module, std::int32_t Patterns, std::int32_t Channels)
+{
+    for (std::int32_t p = 0; p < Patterns; ++p)
+        for (std::int32_t row = 0; row < kRows; ++row)
+            for (std::int32_t c = 0; c < Channels; ++c) {
+                TMivoXMPattern& pattern = *Module.FPatterns[static_cast<std::size_t>(p)];
+                TMivoXMPatternNote cell = pattern.GetNote(row, c);
+                if (cell.Effect == 1) {
+                    cell.Effect = 0;
+                } else if (cell.Effect == 2) {
+                    const std::int32_t up = cell.Parameter >> 4, down = cell.Parameter & 0x0F;
+                    cell.Effect = up != 0 ? 1 : 2;
+                    cell.Parameter = up != 0 ? up : down;
+                } else {
+                    continue;
+                }
+                pattern.SetNote(row, c, cell);
+            }
+}
+
 } // namespace
 
 std::int32_t ModPeriodToNote(std::int32_t Period)
@@ -119,6 +160,9 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
                     pattern.SetNote(row, part * partChannels + c, cell);
                 }
     }
+
+    if (layout.Samples == 15 && UsesUltimateSoundtrackerEffects(Module, layout.Patterns, channels))
+        TranslateUltimateSoundtrackerEffects(Module, layout.Patterns, channels);
 
     for (std::int32_t k = 1; k <= layout.Samples; ++k) {
         TMivoXMSample& s = *Module.FInstruments[static_cast<std::size_t>(k)]->FSamples[0];

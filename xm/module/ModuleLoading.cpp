@@ -13,6 +13,7 @@ namespace mivoxm {
 bool TMivoXMModule::LoadFromMemory(const void* Data, std::int32_t Size)
 {
     Clear();
+    FRefusal = nullptr;
     if (Size > kMaxModuleFileBytes)
         return false;
     TReadCursor cursor{static_cast<const std::uint8_t*>(Data), Data ? std::max<std::int32_t>(Size, 0) : 0, 0};
@@ -24,8 +25,10 @@ bool TMivoXMModule::LoadFromMemory(const void* Data, std::int32_t Size)
             if (!format.Recognise(file))
                 continue;
             cursor.Position = 0;
-            if (format.Read(*this, cursor))
+            if (format.Read(*this, cursor)) {
+                FRefusal = nullptr;
                 return true;
+            }
             Clear();
         }
         return false;

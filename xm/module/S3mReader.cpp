@@ -30,7 +30,8 @@ public:
 
 private:
     void ReadChannels(const std::uint8_t* h, std::int64_t TablesEnd);
-    void ReadInstrument(std::int32_t Index, std::int64_t At);
+    // False for a sample stored in a way this reader does not decode.
+    bool ReadInstrument(std::int32_t Index, std::int64_t At);
     void ReadPattern(std::int32_t Index, std::int64_t At);
     std::int64_t Pointer(std::int64_t TableAt, std::int32_t i) const { return std::int64_t{Word(C.Data + TableAt + 2 * i)} * 16; }
 
@@ -89,7 +90,11 @@ bool TS3mReader::Read()
         ReadPattern(p, Pointer(FPatternTable, p));
     M.FSampleBank.resize(static_cast<std::size_t>(FInstruments));
     for (std::int32_t i = 0; i < FInstruments; ++i)
-        ReadInstrument(i + 1, Pointer(FInstrumentTable, i));
+        if (!ReadInstrument(i + 1, Pointer(FInstrumentTable, i))) {
+            M.FRefusal = "an S3M sample is packed in a way this engine does not read (only unpacked samples and "
+                         "ModPlug's 4-bit ADPCM)";
+            return false;
+        }
     M.FFormat = TMivoXMFormat::S3m;
     M.FLoaded = true;
     return true;
@@ -127,10 +132,10 @@ void TS3mReader::ReadChannels(const std::uint8_t* h, std::int64_t TablesEnd)
     }
 }
 
-void TS3mReader::ReadInstrument(std::int32_t Index, std::int64_t At)
+bool TS3mReader::ReadInstrument(std::int32_t Index, std::int64_t At)
 {
     if (At <= 0 || At + kInstrumentBytes > C.Size)
-        return; // no instrument: empty
+        return true; // no instrument: empty
     const std::uint8_t* h = C.Data + At;
     const std::int32_t type = h[0];
     auto& slot = M.FInstruments[static_cast<std::size_t>(Index)];
@@ -140,7 +145,7 @@ void TS3mReader::ReadInstrument(std::int32_t Index, std::int64_t At)
     in.FUsesBank = true;
     in.FAdlib = type >= 2 && type <= 7;
     if (type != 1)
-        return; // an empty or AdLib instrument: nothing to play here
+        return true; // an empty or AdLib instrument: nothing to play here
     auto& sampleSlot = M.FSampleBank[static_cast<std::size_t>(Index - 1)];
     sampleSlot = std::make_unique<TMivoXMSample>();
     TMivoXMSample& s = *sampleSlot;
@@ -155,13 +160,20 @@ void TS3mReader::ReadInstrument(std::int32_t Index, std::int64_t At)
     const std::uint32_t loopBegin = DWord(h + 0x14);
     const std::uint32_t loopEnd = DWord(h + 0x18);
     const std::int64_t data = (std::int64_t{h[0x0D]} << 16 | Word(h + 0x0E)) * 16;
-    // DP30ADPCM (Pack 1) was never written by ST3 and is described nowhere: silent.
-    if (h[0x1E] == 0 && length > 0 && data > 0 && data < C.Size) {
+    // The pack byte: 0 unpacked, 4 ModPlug's 4-bit ADPCM (8-bit mono only). Anything else
+    // (ST3's own DP30ADPCM, 1, was never written and is described nowhere) refuses the file
+    // rather than play the song with an instrument silent.
+    const std::uint8_t pack = h[0x1E];
+    const bool adpcm = pack == 4 && s.FBits == 8 && s.FChannels == 1;
+    if (length > 0 && pack != 0 && !adpcm)
+        return false;
+    if (length > 0 && data > 0 && data < C.Size) {
         const std::int64_t unit = std::int64_t{s.FChannels} * 4; // bytes of values a frame
         const std::int64_t fits = std::max<std::int64_t>(FBudget.Left() / unit - 2 * kGuardValues, 0);
         const auto frames = static_cast<std::int32_t>(std::min({std::int64_t{length}, kMaxSampleValues / s.FChannels, fits}));
         C.Position = data;
-        s.FLength = DecodePcm(s, C, frames, {s.FBits, M.FSignedSamples, false, false, s.FChannels});
+        s.FLength = adpcm ? DecodeADPCM4(s, C, frames)
+                          : DecodePcm(s, C, frames, {s.FBits, M.FSignedSamples, false, false, s.FChannels});
         FBudget.Spend(static_cast<std::int64_t>(s.FValues.capacity() * sizeof(std::int32_t)));
     }
     const std::int64_t end = std::min<std::int64_t>(loopEnd, s.FLength);
@@ -175,6 +187,7 @@ void TS3mReader::ReadInstrument(std::int32_t Index, std::int64_t At)
     for (std::size_t k = 0; k < in.FKeyboard.size(); ++k)
         in.FKeyboard[k] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(Index)};
     in.FKeySamples.fill(&s);
+    return true;
 }
 
 // 64 rows of entries, each row ended by a zero byte. The stated length is not trusted

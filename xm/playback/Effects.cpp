@@ -4,7 +4,6 @@
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
-#include "xm/playback/Waveforms.h"
 
 #include <algorithm>
 
@@ -25,13 +24,6 @@ std::int32_t FinetuneOfNibble(std::int32_t y, TFinetuneNibble Reading)
 
 void Slide(std::int32_t& Value, std::int64_t Delta) { Value = SaturateSlide(Value + Delta); }
 void Slide(TSharedInt32& Value, std::int64_t Delta) { Value = SaturateSlide(Value.Get() + Delta); }
-
-// Pseudo-random wave values for waveform 3: deterministic, so renders repeat exactly.
-std::int32_t RandomWave(std::uint32_t& State)
-{
-    State = State * 1664525u + 1013904223u;
-    return static_cast<std::int32_t>((State >> 8) % 255u);
-}
 
 } // namespace
 
@@ -101,7 +93,7 @@ void TMivoXMChannel::VolumeColumnOtherTick()
     else if (vol::SlideUp.Holds(v))
         Slide(FVolume, y);
     else if (vol::Vibrato.Holds(v))
-        VibratoStep();
+        VibratoStep(false);
     else if (vol::PanSlideLeft.Holds(v))
         Slide(FPanning, -y);
     else if (vol::PanSlideRight.Holds(v))
@@ -121,19 +113,6 @@ void TMivoXMChannel::EffectFirstTick()
             Memory = p;
     };
     switch (FEffect) {
-    case fx::Arpeggio:
-        if (p != 0) {
-            FArpeggio[0] = 0;
-            if (m.FLinearSlides) {
-                FArpeggio[1] = x * 64;
-                FArpeggio[2] = y * 64;
-            } else {
-                const std::int32_t base = m.NoteToPeriod(FNoteNumber, FFinetune);
-                FArpeggio[1] = m.NoteToPeriod(FNoteNumber + x, FFinetune) - base;
-                FArpeggio[2] = m.NoteToPeriod(FNoteNumber + y, FFinetune) - base;
-            }
-        }
-        break;
     case fx::PortamentoUp: remember(FPortamentoUp); break;
     case fx::PortamentoDown: remember(FPortamentoDown); break;
     case fx::TonePortamento: remember(FPortamentoSpeed); break;
@@ -202,7 +181,7 @@ void TMivoXMChannel::EffectFirstTick()
             FTremorOn = x;
             FTremorOff = y;
         }
-        TremorStep();
+        Tremor(FTremorOn, FTremorOff, FTremorCounter);
         break;
     case fx::ExtraFine:
         if (x == 1) {
@@ -238,21 +217,21 @@ void TMivoXMChannel::EffectOtherTick()
     switch (FEffect) {
     case fx::Arpeggio:
         if (p != 0)
-            ArpeggioStep();
+            Arpeggio(Hi(p), Lo(p));
         break;
     case fx::PortamentoUp: SlidePeriod(-4 * FPortamentoUp); break;
     case fx::PortamentoDown: SlidePeriod(4 * FPortamentoDown); break;
     case fx::TonePortamento: TonePortamentoStep(); break;
-    case fx::Vibrato: VibratoStep(); break;
+    case fx::Vibrato: VibratoStep(false); break;
     case fx::TonePortamentoVolumeSlide:
         TonePortamentoStep();
         Slide(FVolume, FVolumeSlide);
         break;
     case fx::VibratoVolumeSlide:
-        VibratoStep();
+        VibratoStep(false);
         Slide(FVolume, FVolumeSlide);
         break;
-    case fx::Tremolo: TremoloStep(); break;
+    case fx::Tremolo: Tremolo(false, FTremoloPosition, FTremoloWaveform); break;
     case fx::VolumeSlide: Slide(FVolume, FVolumeSlide); break;
     case fx::Extended: ExtendedOtherTick(Hi(p), Lo(p)); break;
     case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, FGlobalVolumeSlide); break;
@@ -263,7 +242,7 @@ void TMivoXMChannel::EffectOtherTick()
             RetriggerVolumeChange();
         }
         break;
-    case fx::Tremor: TremorStep(); break;
+    case fx::Tremor: Tremor(FTremorOn, FTremorOff, FTremorCounter); break;
     case fx::Macro: RunMacro(FEffect, p); break;
     case fx::SmoothMacro: RunMacro(FEffect, p); break;
     default: break;
@@ -380,41 +359,10 @@ void TMivoXMChannel::PatternLoop(std::int32_t y)
     m.RequestJump(m.FOrder, FLoopRow, true);
 }
 
-// A later tick of vibrato (4xy, 6xy, the volume column's): the row's first tick plays the
-// note's own pitch and does not move the wave, as the trackers do.
-void TMivoXMChannel::VibratoStep()
+// Vibrato (4xy, 6xy, the volume column's): the memory holds the bare depth y.
+void TMivoXMChannel::VibratoStep(bool FirstTick)
 {
-    const TMivoXMModule& m = *FModule;
-    const std::int32_t w = FVibratoWaveform % 4 == 3 ? RandomWave(FRandomState) : EffectWave(FVibratoWaveform, FVibratoPosition);
-    FPeriodDelta += VibratoSign(m.FRules, m.FLinearSlides) * (w * FVibratoDepth / 128) * 4;
-    FVibratoPosition = (FVibratoPosition + FVibratoSpeed) & 63;
-}
-
-void TMivoXMChannel::TremoloStep()
-{
-    const std::int32_t w = FTremoloWaveform % 4 == 3 ? RandomWave(FRandomState) : EffectWave(FTremoloWaveform, FTremoloPosition);
-    FVolumeDelta += w * FTremoloDepth / 64;
-    FTremoloPosition = (FTremoloPosition + FTremoloSpeed) & 63;
-}
-
-void TMivoXMChannel::TremorStep()
-{
-    const std::int32_t cycle = FTremorOn + FTremorOff;
-    if (cycle == 0)
-        return;
-    if (FTremorCounter >= FTremorOn)
-        FVolumeDelta -= FVolume;
-    FTremorCounter = (FTremorCounter + 1) % cycle;
-}
-
-// A later tick of arpeggio: which of the three steps it plays is the format's rule.
-void TMivoXMChannel::ArpeggioStep()
-{
-    const TMivoXMModule& m = *FModule;
-    std::int32_t step = FTick % 3;
-    if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickModThree)
-        step = ((std::int32_t{m.FSpeed} - FTick) % 3 + 3) % 3;
-    FPeriodDelta += FArpeggio[static_cast<std::size_t>(step)];
+    Vibrato(FirstTick, 4 * FVibratoDepth, FVibratoPosition, FVibratoWaveform);
 }
 
 void TMivoXMChannel::TonePortamentoStep()

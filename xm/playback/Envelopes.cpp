@@ -10,7 +10,7 @@ namespace mivoxm {
 
 void TMivoXMVoice::ProcessEnvelopes()
 {
-    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
+    if (FModule->FRules.Envelopes == TEnvelopeStyle::SustainLoops) {
         ProcessImpulseEnvelopes();
         return;
     }

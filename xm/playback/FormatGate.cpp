@@ -8,8 +8,6 @@ namespace mivoxm {
 
 TMivoXMPatternNote PlayableCell(const TMivoXMModule& Module, std::int32_t Channel, const TMivoXMPatternNote& Cell)
 {
-    if (Module.FRules.Effects != TCellEffects::Letters)
-        return Cell;
     const auto& setting = Module.FChannelSettings[static_cast<std::size_t>(std::clamp(Channel, 0, 63))];
     if (!setting.Disabled && !setting.Adlib)
         return Cell;

@@ -5,6 +5,7 @@
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,7 @@ constexpr std::int32_t kFadeStep = kFadeoutFull / 1024;
 // A value -Range..Range from the channel's generator (deterministic, so renders repeat).
 std::int32_t Swing(std::uint32_t& State, std::int32_t Range)
 {
-    if (Range <= 0)
-        return 0;
-    State = State * 1664525u + 1013904223u;
-    return static_cast<std::int32_t>((State >> 8) % static_cast<std::uint32_t>(2 * Range + 1)) - Range;
+    return Range <= 0 ? 0 : RandomValue(State, Range);
 }
 
 // The auto-vibrato's waves, -64..64 over 256 steps: sine (rising first), ramp down, a

@@ -1,12 +1,12 @@
 // Impulse Tracker's own effects: channel volume (M, N), panning slide (P), global volume
-// slide (W), panbrello (Y), S5x, S6x, S9x, SAx, macros (Z, SFx: with IT's filter only), and
+// slide (W), panbrello (Y), S5x, S6x, S9x, SAx, macros (Z, SFx: where the rules let macros run), and
 // the volume column's slides, portamento and vibrato. They play in IT files and in S3M files
 // that IT-like trackers wrote
-// (TMivoXMRules::ImpulseEffects); ST3's own files never hold them.
+// (TMivoXMRules::ExtraLetterEffects); ST3's own files never hold them.
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 #include "xm/playback/MivoXMEffects.h"
-#include "xm/playback/TrackerWaves.h"
+#include "xm/playback/Lfo.h"
 
 #include <algorithm>
 #include <array>
@@ -59,7 +59,7 @@ void TMivoXMChannel::ItEffectFirstTick(std::int32_t L, std::int32_t p)
         break;
     }
     case Letter('Z'): // on the first tick only, after the note and instrument (xm/playback/MacroMessages.cpp)
-        if (m.FRules.Filter == TFilterModel::ImpulseTracker)
+        if (m.FRules.Macros != TMacroReading::None)
             RunMacro(fx::Macro, p);
         break;
     default: break;
@@ -112,7 +112,7 @@ void TMivoXMChannel::ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Re
         break;
     case 0xA: FTracker.HighOffset = y * 65536; break;
     case 0xF: // which parametered macro Z00..Z7F run
-        if (m.FRules.Filter == TFilterModel::ImpulseTracker)
+        if (m.FRules.Macros != TMacroReading::None)
             FActiveMacro = y;
         break;
     default: break;
@@ -130,13 +130,13 @@ void TMivoXMChannel::TrackerPanbrello()
     std::int32_t wave = 0;
     if (FTracker.PanbrelloWaveform == 3) {
         if (FTracker.PanbrelloHold <= 0) {
-            FTracker.PanbrelloValue = TrackerWave(r.Waves, 3, 0, FRandomState);
+            FTracker.PanbrelloValue = LfoWave(r.Waves, 3, 0, FRandomState);
             FTracker.PanbrelloHold = std::max(speed, 1);
         }
         --FTracker.PanbrelloHold;
         wave = FTracker.PanbrelloValue;
     } else {
-        wave = TrackerWave(r.Waves, FTracker.PanbrelloWaveform, FTracker.PanbrelloPosition, FRandomState);
+        wave = LfoWave(r.Waves, FTracker.PanbrelloWaveform, FTracker.PanbrelloPosition, FRandomState);
         FTracker.PanbrelloPosition = (FTracker.PanbrelloPosition + speed) & 255;
     }
     if (!FSurround)

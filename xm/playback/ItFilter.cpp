@@ -1,4 +1,4 @@
-// Impulse Tracker's resonant filter (TFilterModel::ImpulseTracker): its coefficients, which
+// Impulse Tracker's resonant filter (TFilterModel::PerNoteFine): its coefficients, which
 // notes run through it, the instrument's cutoff and resonance, and the filter envelope.
 //
 // A channel keeps its cutoff (0..127) and resonance (0..127) from note to note; Zxx macros
@@ -45,7 +45,7 @@ std::int32_t Fine(double Coefficient)
 
 void TMivoXMChannel::NoteStartsFilter(bool Portamento)
 {
-    if (FModule->FRules.Filter != TFilterModel::ImpulseTracker)
+    if (FModule->FRules.Filter != TFilterModel::PerNoteFine)
         return;
     if (FInstrument && !Portamento) {
         if (FInstrument->FFilterCutoff >= 0)
@@ -59,7 +59,7 @@ void TMivoXMChannel::NoteStartsFilter(bool Portamento)
 void TMivoXMVoice::UpdateFilter()
 {
     const TMivoXMModule& m = *FModule;
-    if (m.FRules.Filter != TFilterModel::ImpulseTracker)
+    if (m.FRules.Filter != TFilterModel::PerNoteFine)
         return;
     FCutoff = std::clamp(FCutoff, 0, 127);
     FResonance = std::clamp(FResonance, 0, 127);

@@ -50,7 +50,7 @@ public:
     void RunMacro(std::int32_t Effect, std::int32_t Parameter);
     void ExecuteMacro(const char* Macro, std::int32_t Value, bool Smooth);
     void SetupFilter(bool ResetHistory);
-    // Impulse Tracker's filter (TFilterModel::ImpulseTracker, xm/playback/ItFilter.cpp): a note
+    // Impulse Tracker's filter (TFilterModel::PerNoteFine, xm/playback/ItFilter.cpp): a note
     // starting takes the instrument's cutoff and resonance (not under a portamento) and a
     // clear filter.
     void NoteStartsFilter(bool Portamento);
@@ -69,13 +69,13 @@ public:
     std::int32_t FTick = 0;
 
     // Effect memory.
+    // MOD/XM's wave positions count 256 a cycle, as S3M/IT's (TTrackerState) do.
     std::int32_t FVibratoWaveform = 0, FVibratoSpeed = 0, FVibratoDepth = 0, FVibratoPosition = 0;
     std::int32_t FTremoloSpeed = 0, FTremoloDepth = 0, FTremoloPosition = 0;
     std::int32_t FTremorCounter = 0, FTremorOn = 0, FTremorOff = 0;
     std::int32_t FRetrigVolume = 0, FRetrigInterval = 0;
 
     // Note state.
-    std::array<std::int32_t, 3> FArpeggio{};
     std::int32_t FTargetPeriod = 0;
 
     std::int32_t FVolumeSlide = 0;
@@ -133,10 +133,15 @@ private:
     void EffectOtherTick();
     void ExtendedFirstTick(std::int32_t x, std::int32_t y);
     void ExtendedOtherTick(std::int32_t x, std::int32_t y);
-    void VibratoStep();
-    void TremoloStep();
-    void TremorStep();
-    void ArpeggioStep();
+    void VibratoStep(bool FirstTick);
+    // Shared by both effect dispatchers (Modulation.cpp): a vibrato of Depth (4 for each step
+    // of a vibrato's y) on the wave at Position (0..255, moved as the rules time it), a
+    // tremolo, a tremor of On and Off ticks counted in Position, an arpeggio of x and y
+    // semitones on this tick.
+    void Vibrato(bool FirstTick, std::int32_t Depth, std::int32_t& Position, std::int32_t Waveform);
+    void Tremolo(bool FirstTick, std::int32_t& Position, std::int32_t Waveform);
+    void Tremor(std::int32_t On, std::int32_t Off, std::int32_t& Position);
+    void Arpeggio(std::int32_t x, std::int32_t y);
     void TonePortamentoStep();
     void SlidePeriod(std::int64_t Delta);
     void RetriggerVolumeChange();
@@ -159,9 +164,6 @@ private:
     std::int32_t TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick, bool St3Reading,
                                     bool Fifteen) const;
     void TrackerVibrato(bool FirstTick, std::int32_t Depth);
-    void TrackerTremolo(bool FirstTick);
-    void TrackerTremor();
-    void TrackerArpeggio();
     void TrackerRetrigger();
     void TrackerPortamento();
     void TrackerPanbrello();

@@ -42,7 +42,7 @@ void TMivoXMVoice::Update()
     }
 
     std::int32_t f = 0;
-    if (m.FRules.VolumeChain == TVolumeChain::Impulse) {
+    if (m.FRules.VolumeChain == TVolumeChain::Layered) {
         f = ImpulseVolume(v);
     } else {
         f = FFadeout * 4096 / 65536;
@@ -52,7 +52,7 @@ void TMivoXMVoice::Update()
     }
     f = f * master / 256;
     f = f * std::clamp(FHostVolume, 0, 64) / 64;
-    if (m.FRules.VolumeChain != TVolumeChain::Impulse) // (IT's chain holds it)
+    if (m.FRules.VolumeChain != TVolumeChain::Layered) // (IT's chain holds it)
         f = f * std::clamp(FChannelVolume, 0, 64) / 64;
     FFinalVolume = f;
     // Panbrello and the note's own offset (IT's pitch-pan separation and random panning), the panning
@@ -100,7 +100,7 @@ void TMivoXMVoice::KeyOff()
 {
     FVolumeEnvelope.FHeld = FPanningEnvelope.FHeld = FPitchEnvelope.FHeld = false;
     FKeyOff = true;
-    if (FModule->FRules.Envelopes == TEnvelopeStyle::Impulse) {
+    if (FModule->FRules.KeyOff == TKeyOff::FadesUnenvelopedOrLooped) {
         // The sustain loops are released (the sample's too); the fade-out starts now without
         // a volume envelope or with one that loops, else when the envelope ends. In sample
         // mode nothing fades.

@@ -26,6 +26,9 @@
 
 namespace mivoxm {
 
+// The program's volume for a channel as the song has it (TMivoXMVoice::FHostVolume).
+inline constexpr std::int32_t kHostVolumeFull = 64;
+
 class TMivoXMModule;
 class TMivoXMSample;
 class TMivoXMInstrument;
@@ -39,7 +42,7 @@ public:
     // Envelopes, fade-out and auto-vibrato, run by Update.
     void ProcessEnvelopes();
     void AutoVibrato();
-    // Impulse Tracker's filter (TFilterModel::ImpulseTracker, xm/playback/ItFilter.cpp): each
+    // Impulse Tracker's filter (TFilterModel::PerNoteFine, xm/playback/ItFilter.cpp): each
     // tick Update sets the coefficients from the cutoff, the filter envelope and the resonance.
     void UpdateFilter();
     // The final volume 0..4096 of IT's chain for note volume Volume (before the program's
@@ -82,7 +85,7 @@ public:
     // The program's own say over the channel (the C interface's mute and channel volume),
     // kept across resets and rewinds: 0..64, 64 as the song has it, 0 silent. Update scales
     // the final volume by it, so a change is ramped like any volume change.
-    std::int32_t FHostVolume = 64;
+    std::int32_t FHostVolume = kHostVolumeFull;
     // IT: what a starting note draws (ImpulseNote.cpp): the pitch-pan separation and random
     // panning, 0..255 scale, and the random volume variation, percent of the sample's global volume.
     std::int32_t FPanOffset = 0;

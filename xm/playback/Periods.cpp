@@ -61,7 +61,7 @@ std::int32_t TMivoXMModule::TrackerNotePeriod(std::int32_t Note, std::int32_t Ra
     Note = std::clamp(Note, 0, 119);
     const std::int64_t rate = Rate > 0 ? Rate : 8363;
     std::int64_t period = 0;
-    if (FRules.Pitch == TPitchModel::St3Periods) {
+    if (FRules.Pitch == TPitchModel::PeriodTable) {
         // Multiplied before the octave's shift, so that high octaves keep their precision.
         period = (8363 * 16 * kSt3Periods[static_cast<std::size_t>(Note % 12)] >> (Note / 12)) / rate;
     } else if (FLinearSlides) {

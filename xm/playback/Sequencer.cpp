@@ -9,8 +9,10 @@ namespace mivoxm {
 
 void TMivoXMModule::Reset()
 {
-    for (auto& channel : FChannels)
-        channel->Reset();
+    // (Channels playback never reached are as Reset leaves them.)
+    FChannelsTouched = std::max(FChannelsTouched, PlayedChannels());
+    for (std::int32_t c = 0; c < FChannelsTouched; ++c)
+        FChannels[static_cast<std::size_t>(c)]->Reset();
     StopBackgroundVoices();
     FGlobalVolume = FInitialGlobalVolume;
     FSpeed = FInitialSpeed;
@@ -77,10 +79,11 @@ void TMivoXMModule::RequestJump(std::int32_t Order, std::int32_t Row, bool Loop)
 void TMivoXMModule::Tick()
 {
     const std::int32_t played = PlayedChannels();
+    FChannelsTouched = std::max(FChannelsTouched, played);
     ++FTick;
     // S3M and IT rows are played again from a first tick on each repetition (SEx), and S6x
     // makes each longer; their channels count ticks from the repetition's start.
-    const bool letters = FRules.Effects == TCellEffects::Letters;
+    const bool letters = FRules.RowRepetitionsReplayFirstTick;
     const std::int64_t repetition = std::max<std::int64_t>(std::int64_t{FSpeed} + (letters ? FFineDelay : 0), 1);
     if (repetition * (std::int64_t{FRowRepeat} + 1) > FTick) {
         const std::int64_t tick = letters ? FTick % repetition : FTick;

@@ -9,7 +9,6 @@
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/TrackerWaves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +127,7 @@ void TMivoXMChannel::TrackerOtherTick()
     if (TrackerDelayedRow()) {
         delay = Lo(FTracker.Parameter);
         if (delay == 0)
-            delay = m.FRules.TickZero == TTickZero::St3 ? -1 : 1; // ST3's SD0 drops the note
+            delay = m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1; // ST3's SD0 drops the note
         if (delay >= std::int32_t{m.FSpeed} + m.FFineDelay)
             delay = -1;
         if (delay >= 0 && FTick == delay) {
@@ -149,7 +148,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
     const TMivoXMRules& r = m.FRules;
     const std::int32_t p = FTracker.Parameter;
     const std::int32_t x = Hi(p), y = Lo(p);
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::St3;
+    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
     switch (FEffect) {
     case Letter('A'):
         if (p != 0)
@@ -188,7 +187,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         TrackerVibrato(true, depth);
         break;
     }
-    case Letter('I'): TrackerTremor(); break;
+    case Letter('I'): Tremor(Hi(p), Lo(p), FTracker.TremorPosition); break;
     case Letter('K'):
         TrackerVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
         FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
@@ -202,7 +201,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
             FTremoloSpeed = x;
         if (r.Memory == TEffectMemory::Shared || y != 0)
             FTremoloDepth = y;
-        TrackerTremolo(true);
+        Tremolo(true, FTracker.TremoloPosition, FTracker.TremoloWaveform);
         break;
     case Letter('S'): TrackerExtendedFirstTick(x, y, Repetition); break;
     case Letter('T'):
@@ -223,7 +222,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
             FSurround = true; // the DOS players' surround, in S3M files
         break;
     default:
-        if (r.ImpulseEffects)
+        if (r.ExtraLetterEffects)
             ItEffectFirstTick(FEffect, p);
         break;
     }
@@ -234,7 +233,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
     const std::int32_t p = FTracker.Parameter;
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::St3;
+    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
     const std::int32_t vibratoDepth = r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth;
     switch (FEffect) {
     case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true); break;
@@ -249,8 +248,8 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     case Letter('G'): TrackerPortamento(); break;
     case Letter('H'): TrackerVibrato(false, vibratoDepth); break;
     case Letter('U'): TrackerVibrato(false, FVibratoDepth); break;
-    case Letter('I'): TrackerTremor(); break;
-    case Letter('J'): TrackerArpeggio(); break;
+    case Letter('I'): Tremor(Hi(p), Lo(p), FTracker.TremorPosition); break;
+    case Letter('J'): Arpeggio(Hi(p), Lo(p)); break;
     case Letter('K'):
         TrackerVibrato(false, vibratoDepth);
         FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
@@ -259,11 +258,11 @@ void TMivoXMChannel::TrackerEffectOtherTick()
         TrackerPortamento();
         FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
         break;
-    case Letter('R'): TrackerTremolo(false); break;
+    case Letter('R'): Tremolo(false, FTracker.TremoloPosition, FTracker.TremoloWaveform); break;
     case Letter('S'): {
         const std::int32_t x = Hi(p), y = Lo(p);
         if (x == 0xC) { // note cut on tick y of the repetition
-            const std::int32_t at = y != 0 ? y : m.FRules.TickZero == TTickZero::St3 ? -1 : 1;
+            const std::int32_t at = y != 0 ? y : m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1;
             if (FTick == at)
                 TrackerCut();
         }
@@ -271,7 +270,7 @@ void TMivoXMChannel::TrackerEffectOtherTick()
     }
     case Letter('T'): TrackerTempoSlide(); break;
     default:
-        if (r.ImpulseEffects)
+        if (r.ExtraLetterEffects)
             ItEffectOtherTick(FEffect, p);
         break;
     }
@@ -317,7 +316,7 @@ void TMivoXMChannel::TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bo
         }
         break;
     default:
-        if (r.ImpulseEffects)
+        if (r.ExtraLetterEffects)
             ItExtendedFirstTick(x, y, Repetition);
         break;
     }
@@ -336,78 +335,7 @@ std::int32_t TMivoXMChannel::TrackerVolumeSlide(std::int32_t Value, std::int32_t
 // Vibrato (H, U, K, the volume column's h) with Depth in fine units (H's y counts 4).
 void TMivoXMChannel::TrackerVibrato(bool FirstTick, std::int32_t Depth)
 {
-    const TMivoXMModule& m = *FModule;
-    const TMivoXMRules& r = m.FRules;
-    std::int32_t& position = FTracker.VibratoPosition;
-    const std::int32_t step = 4 * FVibratoSpeed;
-    const TLfoTiming timing = r.VibratoTiming;
-    if (timing == TLfoTiming::NotOnFirstTick && FirstTick)
-        return;
-    if (timing == TLfoTiming::MoveThenPlay)
-        position = (position + step) & 255;
-    const std::int32_t wave = TrackerWave(r.Waves, FTracker.VibratoWaveform, position, FRandomState);
-    std::int32_t offset = wave * Depth / (1 << r.VibratoShift); // towards 0: both halves alike
-    if (r.VibratoCoarseSteps && m.FLinearSlides && (offset >= 16 || offset <= -16))
-        offset = offset >= 0 ? offset & ~3 : -(-offset & ~3);
-    FPeriodDelta += VibratoSign(r, m.FLinearSlides) * offset;
-    const bool moves = timing == TLfoTiming::PlayThenMove || timing == TLfoTiming::NotOnFirstTick ||
-                       (timing == TLfoTiming::CurrentOnFirstTick && !FirstTick);
-    if (moves)
-        position = (position + step) & 255;
-}
-
-void TMivoXMChannel::TrackerTremolo(bool FirstTick)
-{
-    const TMivoXMRules& r = FModule->FRules;
-    std::int32_t& position = FTracker.TremoloPosition;
-    const std::int32_t step = 4 * FTremoloSpeed;
-    const TLfoTiming timing = r.TremoloTiming;
-    if (timing == TLfoTiming::NotOnFirstTick && FirstTick)
-        return;
-    if (timing == TLfoTiming::MoveThenPlay)
-        position = (position + step) & 255;
-    const std::int32_t wave = TrackerWave(r.Waves, FTracker.TremoloWaveform, position, FRandomState);
-    FVolumeDelta += wave * FTremoloDepth / 32; // ST3's waves: about 4y; IT's: 2y
-    const bool moves = timing == TLfoTiming::PlayThenMove || timing == TLfoTiming::NotOnFirstTick ||
-                       (timing == TLfoTiming::CurrentOnFirstTick && !FirstTick);
-    if (moves)
-        position = (position + step) & 255;
-}
-
-// Tremor: on for x ticks, off for y, counting every tick, across rows.
-void TMivoXMChannel::TrackerTremor()
-{
-    const std::int32_t p = FTracker.Parameter;
-    std::int32_t on = Hi(p), off = Lo(p);
-    if (FModule->FRules.TremorAddsOne) {
-        ++on;
-        ++off;
-    } else {
-        on = std::max(on, 1);
-        off = std::max(off, 1);
-    }
-    std::int32_t& position = FTracker.TremorPosition;
-    position %= on + off;
-    if (position >= on)
-        FVolumeDelta -= FVolume;
-    position = (position + 1) % (on + off);
-}
-
-// Arpeggio on the later ticks: the current (slid) pitch, then x, then y semitones above it.
-void TMivoXMChannel::TrackerArpeggio()
-{
-    const TMivoXMModule& m = *FModule;
-    const std::int32_t p = FTracker.Parameter;
-    const std::int32_t steps[3] = {0, Hi(p), Lo(p)};
-    const std::int32_t semitones = steps[FTick % 3];
-    if (semitones == 0)
-        return;
-    if (m.FLinearSlides) {
-        FPeriodDelta += 64 * semitones;
-    } else {
-        const double period = static_cast<double>(FPeriod) * std::exp2(-semitones / 12.0);
-        FPeriodDelta += static_cast<std::int32_t>(std::llround(period)) - FPeriod;
-    }
+    Vibrato(FirstTick, Depth, FTracker.VibratoPosition, FTracker.VibratoWaveform);
 }
 
 // Qxy: every y ticks (y 0 as 1) from the note, across rows, the note starts again with its

@@ -100,7 +100,7 @@ void TMivoXMChannel::TrackerTrigger()
             FTracker.Key = key;
         } else if (sample) {
             TrackerStart(*sample, key);
-            if (r.VolumeChain == TVolumeChain::Impulse)
+            if (r.NoteStartVariations)
                 ImpulseNoteStart(key);
         } else if (number != 0 && !named && FSample) {
             TrackerStart(*FSample, key); // ST3: an instrument that names nothing plays the sound there is
@@ -134,7 +134,7 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
     }
     // The pitch envelope with IT's envelopes; the filter envelope moves the cutoff (ItFilter.cpp),
     // whatever else plays.
-    const bool pitch = r.Envelopes == TEnvelopeStyle::Impulse || (FInstrument && FInstrument->FPitchEnvelope.FFilter);
+    const bool pitch = r.Envelopes == TEnvelopeStyle::SustainLoops || (FInstrument && FInstrument->FPitchEnvelope.FFilter);
     FPitchEnvelope.FEnvelope = FInstrument && pitch ? &FInstrument->FPitchEnvelope : nullptr;
     FPitchEnvelope.SetPosition(0);
     FPitchEnvelope.FHeld = true;

@@ -83,7 +83,7 @@ void TMivoXMChannel::StartVoice()
     FVolumeEnvelope.SetPosition(0);
     FPanningEnvelope.SetPosition(0);
     FPitchEnvelope.SetPosition(0);
-    if (m.FRules.Envelopes == TEnvelopeStyle::Impulse) {
+    if (m.FRules.NoteRestartsKey) {
         // Every new note is the key pressed again: sustain held, no fade, auto-vibrato anew.
         for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope})
             e->FHeld = true, e->FPaused = false;

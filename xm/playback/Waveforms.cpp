@@ -17,20 +17,9 @@ std::array<std::int32_t, N> SineTable(double Amplitude)
 }
 
 // Built before main, so the audio thread only reads them.
-const std::array<std::int32_t, 64> kEffectSine = SineTable<64>(256.0);
 const std::array<std::int32_t, 256> kAutoSine = SineTable<256>(64.0);
 
 } // namespace
-
-std::int32_t EffectWave(std::int32_t Waveform, std::int32_t Position)
-{
-    const std::int32_t q = Position & 63;
-    switch (Waveform & 3) {
-    case 0: return kEffectSine[static_cast<std::size_t>(q)];
-    case 1: return 255 - 4 * q;
-    default: return q < 32 ? 255 : -255;
-    }
-}
 
 std::int32_t AutoVibratoWave(std::int32_t Type, std::int32_t Position)
 {

@@ -1,0 +1,99 @@
+// What moves a note's pitch or volume tick by tick, written once for every format and read
+// through the rules: vibrato, tremolo, tremor and arpeggio. The effect dispatchers
+// (NumberedEffects.cpp, LetteredEffects.cpp) decode their cells and call these.
+#include "xm/module/MivoXMModule.h"
+#include "xm/playback/Lfo.h"
+#include "xm/playback/MivoXMChannel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivoxm {
+namespace {
+
+// Whether a vibrato or tremolo of this timing moves its wave after playing on this tick.
+bool MovesAfter(TLfoTiming Timing, bool FirstTick)
+{
+    return Timing == TLfoTiming::PlayThenMove || Timing == TLfoTiming::NotOnFirstTick ||
+           (Timing == TLfoTiming::CurrentOnFirstTick && !FirstTick);
+}
+
+} // namespace
+
+void TMivoXMChannel::Vibrato(bool FirstTick, std::int32_t Depth, std::int32_t& Position, std::int32_t Waveform)
+{
+    const TMivoXMModule& m = *FModule;
+    const TMivoXMRules& r = m.FRules;
+    const std::int32_t step = 4 * FVibratoSpeed;
+    const TLfoTiming timing = r.VibratoTiming;
+    if (timing == TLfoTiming::NotOnFirstTick && FirstTick)
+        return;
+    if (timing == TLfoTiming::MoveThenPlay)
+        Position = (Position + step) & 255;
+    const std::int32_t wave = LfoWave(r.Waves, Waveform, Position, FRandomState);
+    std::int32_t offset = wave * Depth / (1 << r.VibratoShift); // towards 0: both halves alike
+    if (r.VibratoCoarseSteps && m.FLinearSlides && (offset >= 16 || offset <= -16))
+        offset = offset >= 0 ? offset & ~3 : -(-offset & ~3);
+    FPeriodDelta += VibratoSign(r, m.FLinearSlides) * offset * r.VibratoScale;
+    if (MovesAfter(timing, FirstTick))
+        Position = (Position + step) & 255;
+}
+
+void TMivoXMChannel::Tremolo(bool FirstTick, std::int32_t& Position, std::int32_t Waveform)
+{
+    const TMivoXMRules& r = FModule->FRules;
+    const std::int32_t step = 4 * FTremoloSpeed;
+    const TLfoTiming timing = r.TremoloTiming;
+    if (timing == TLfoTiming::NotOnFirstTick && FirstTick)
+        return;
+    if (timing == TLfoTiming::MoveThenPlay)
+        Position = (Position + step) & 255;
+    const std::int32_t wave = LfoWave(r.Waves, Waveform, Position, FRandomState);
+    FVolumeDelta += wave * FTremoloDepth / (1 << r.TremoloShift);
+    if (MovesAfter(timing, FirstTick))
+        Position = (Position + step) & 255;
+}
+
+void TMivoXMChannel::Tremor(std::int32_t On, std::int32_t Off, std::int32_t& Position)
+{
+    switch (FModule->FRules.TremorLengths) {
+    case TTremorLengths::AsWritten:
+        if (On + Off == 0)
+            return;
+        break;
+    case TTremorLengths::ZeroAsOne:
+        On = std::max(On, 1);
+        Off = std::max(Off, 1);
+        Position %= On + Off;
+        break;
+    case TTremorLengths::AddOne:
+        ++On;
+        ++Off;
+        Position %= On + Off;
+        break;
+    }
+    if (Position >= On)
+        FVolumeDelta -= FVolume;
+    Position = (Position + 1) % (On + Off);
+}
+
+void TMivoXMChannel::Arpeggio(std::int32_t x, std::int32_t y)
+{
+    const TMivoXMModule& m = *FModule;
+    std::int32_t step = FTick % 3;
+    if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickModThree)
+        step = ((std::int32_t{m.FSpeed} - FTick) % 3 + 3) % 3;
+    const std::int32_t semitones = step == 0 ? 0 : step == 1 ? x : y;
+    if (semitones == 0)
+        return;
+    if (m.FLinearSlides) {
+        FPeriodDelta += 64 * semitones;
+    } else if (m.FRules.Pitch == TPitchModel::RelativeNote) {
+        FPeriodDelta += m.NoteToPeriod(FNoteNumber + semitones, FFinetune) - m.NoteToPeriod(FNoteNumber, FFinetune);
+    } else {
+        const double period = static_cast<double>(FPeriod) * std::exp2(-semitones / 12.0);
+        FPeriodDelta += static_cast<std::int32_t>(std::llround(period)) - FPeriod;
+    }
+}
+
+} // namespace mivoxm
