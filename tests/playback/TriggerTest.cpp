@@ -1,5 +1,5 @@
 #include "tests/support/Song.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST(Trigger, NoteAfterKeyOffRestartsEnvelopesButStaysReleased)
 {
     Song s(1);
     TMivoXMInstrument& in = s.Instrument(1);
-    in.FFadeout = 1000;
+    in.FFadeout = 2 * 1000;
     in.FVolumeEnvelope.FEnabled = true;
     in.FVolumeEnvelope.FCount = 2;
     in.FVolumeEnvelope.FPoints[0] = {0, 64};
