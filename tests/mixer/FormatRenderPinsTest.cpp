@@ -3,7 +3,7 @@
 // output at every interpolation: a rework of the playback must leave every one of them as it is,
 // and a behaviour fix says which pins it moves. A failure prints the line that pins the new render.
 #include "xm/mixer/MivoXM.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include "tests/support/ModuleBuilder.h"
 #include "tests/support/TrackerBuilders.h"

@@ -3,7 +3,7 @@
 #include "tests/support/EngineAccess.h"
 #include "tests/support/ModuleBuilder.h"
 #include "xm/mixer/MivoXM.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 

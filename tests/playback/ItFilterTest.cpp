@@ -6,7 +6,7 @@
 #include "xm/mixer/MivoXM.h"
 #include "xm/mixer/VoiceMixer.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // channel shows on every tick. The expected values are worked out by hand: at C-4 with linear
 // slides the period is 7680 - 64 x 48 = 4608, and one unit of a slide moves it by 4.
 #include "tests/support/Song.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/ModuleBuilder.h"
 #include "tests/support/Song.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 

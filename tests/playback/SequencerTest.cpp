@@ -1,5 +1,5 @@
 #include "tests/support/Song.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST(Sequencer, PatternLoopPlaysTheRowsAgain)
     s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x60});
     s.Set(0, 2, 0, {0, 0, 0, fx::Extended, 0x62});
     EXPECT_EQ(Rows(s, 9), (R{{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 0}}));
-    EXPECT_FALSE(s.Ch(0).FLoopActive);
+    EXPECT_EQ(s.Ch(0).FLoopCount, 0); // the loop has ended
 }
 
 TEST(Sequencer, SpeedZeroMakesEveryTickARow)

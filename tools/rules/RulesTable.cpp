@@ -115,6 +115,15 @@ std::string Name(TEnvelopeStyle v)
     }
     return "?";
 }
+std::string Name(TNoteCut v)
+{
+    switch (v) {
+    case TNoteCut::VolumeZero: return "VolumeZero";
+    case TNoteCut::StopsVoice: return "StopsVoice";
+    case TNoteCut::StopsVoiceKeepsVolume: return "StopsVoiceKeepsVolume";
+    }
+    return "?";
+}
 std::string Name(TKeyOff v) { return v == TKeyOff::SilencesUnenveloped ? "SilencesUnenveloped" : "FadesUnenvelopedOrLooped"; }
 std::string Name(TVolumeChain v) { return v == TVolumeChain::Basic ? "Basic" : "Layered"; }
 std::string Name(bool v) { return v ? "yes" : "no"; }
@@ -154,6 +163,8 @@ std::vector<TRow> Rows()
         RULE("", BreakRowDecimal, "a break's 10 is row 10 (else 16)"),
         RULE("", TempoSlides, "T0x / T1x slide the tempo"),
         RULE("", RowRepetitionsReplayFirstTick, "a pattern delay replays the row's first tick"),
+        RULE("", LoopStartHeldWhileLooping, "a loop start inside a running loop is ignored"),
+        RULE("", FinishedLoopMovesStart, "a finished loop's start moves past its end"),
         RULE("", PatternChangeResetsLoopStart, "a new pattern moves the loop start to row 0"),
         RULE("Cells", Effects, "how the effect column reads (which dispatcher)"),
         RULE("", ExtraLetterEffects, "M N P W Y, S5x S6x S7x S9x SAx play"),
@@ -163,7 +174,7 @@ std::vector<TRow> Rows()
         RULE("", BareNoteReusesOffset, "a note without instrument starts at the last offset"),
         RULE("", OffsetPastEnd, "a sample offset at or past the end"),
         RULE("", TickZero, "a note cut or delay for tick 0"),
-        RULE("", NoteCutKeepsVolume, "a cut keeps the volume for the next note"),
+        RULE("", NoteCut, "what a note cut does"),
         RULE("Effects", Arpeggio, "which arpeggio step a tick plays"),
         RULE("", VolumeSlides, "how a volume slide's xy reads"),
         RULE("", VolumeSlidesOnFirstTick, "normal volume slides act on the first tick too"),
@@ -196,11 +207,11 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 50;
+constexpr std::size_t kRuleCount = 52;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
-                 c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9] = r;
+                 c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1] = r;
 }
 
 struct TVariant {

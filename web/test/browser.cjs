@@ -335,7 +335,7 @@ async function main() {
     check(volumeDelay.name === 'gain' && volumeDelay.frames >= 0 && volumeDelay.frames <= 0.1 * RATE && loudPeak > 0.05 && quietPeak === 0,
       `volume to 0 % by the keyboard: heard ${volumeDelay.frames} frames after the key (${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms, ` +
       `the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms of it); peak ${loudPeak.toFixed(3)}, then ${quietPeak}`);
-    figure(`control delay: volume heard ${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms after the key (audio clock), of which the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms`);
+    figure(`control delay: volume heard ${(volumeDelay.frames / RATE * 1000).toFixed(1)} ms after the key (audio clock); the output's latency ${(volumeDelay.latency * 1000).toFixed(1)} ms`);
     await evaluate("(() => { const e = document.getElementById('volume'); e.value = '100'; e.dispatchEvent(new Event('input', { bubbles: true })); })()");
     await sleep(300);
     const apartBefore = await evaluate('window.apart()');

@@ -143,8 +143,8 @@ public:
     std::int32_t PeriodToFrequency(std::int32_t Period, std::int32_t Delta) const;
     // S3M and IT (TMivoXMRules::Pitch): the period of the format's note 0..119 (C-5 = 60 in IT,
     // C-4 = 48 in S3M) for a sample of middle-C rate Rate, and the frequency of a period.
-    std::int32_t TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const;
-    std::int32_t TrackerFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const;
+    std::int32_t RateNotePeriod(std::int32_t Note, std::int32_t Rate) const;
+    std::int32_t RateFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const;
     std::int32_t CutoffToFrequency(std::int32_t Cutoff, std::int32_t Modifier) const;
     // A jump when the row ends (B, D, E6): to an order position and a row, each -1 where the
     // effect names none; an earlier jump on the row, or else the next position and row 0,
@@ -154,6 +154,11 @@ public:
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
+    // Whether the next tick starts a new row (not a further tick or repetition of this one).
+    bool NextTickStartsRow() const;
+    // The order position and row being played at the frame where the next tick starts: the
+    // row that tick starts when it starts one, else the row playing now.
+    void UpcomingPosition(std::int32_t& Order, std::int32_t& Row) const;
     // The channels that play: the song's, at most FChannels' size.
     std::int32_t PlayedChannels() const;
     // The background voices the song may use: with new-note actions, as many as the channels
@@ -188,6 +193,12 @@ public:
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
     TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
+    // The program's tempo and pitch factors, 16.16 (65536 as the song has it, 16384..262144):
+    // settings, not playing state. The tempo factor divides every tick's length, the pitch
+    // factor multiplies every voice's frequency, from the next tick on.
+    static constexpr std::int32_t kUnitFactor = 65536;
+    std::int32_t FTempoFactor = kUnitFactor;
+    std::int32_t FPitchFactor = kUnitFactor;
     std::uint8_t FInitialSpeed = 6;
     std::uint8_t FInitialTempo = 125;
     std::int32_t FSampleRate = 0;     // told by the engine, like the output channels
@@ -217,6 +228,7 @@ public:
 
 private:
     bool FindPlayableRow();
+    bool LocatePlayableRow(std::int32_t& Order, std::int32_t& Row, bool& Wrapped, bool& WrappedToStart) const;
 };
 
 } // namespace mivoxm

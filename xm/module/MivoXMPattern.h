@@ -20,7 +20,7 @@ inline constexpr std::int32_t kNoteOff = 255;   // IT ===
 inline constexpr std::int32_t kHasVolume = 0x100;
 
 // One cell. MOD and XM: Note 0 none, 1..96 C-0..B-7 (49 = C-4), 97 key off; Volume is the
-// XM volume-column byte; Effect uses the XM effect numbers (see MivoXMEffects.h).
+// XM volume-column byte; Effect uses the XM effect numbers (see xm/playback/NumberedEffects.h).
 struct TMivoXMPatternNote {
     std::int32_t Note = 0;
     std::int32_t Instrument = 0;

@@ -94,6 +94,13 @@ enum class TOffsetPastEnd {
     PlaysEnd              // the note starts at the end: silence
 };
 
+// What a note cut does.
+enum class TNoteCut {
+    VolumeZero,           // the note's volume drops to 0; the voice runs on silently
+    StopsVoice,           // the voice stops, and the volume drops to 0 (a bare note after it stays silent)
+    StopsVoiceKeepsVolume // the voice stops; the volume stays for the next note
+};
+
 // A note cut or note delay for tick 0.
 enum class TTickZero {
     CutNeverDelayNone,  // the cut never happens; the note is not delayed at all
@@ -174,6 +181,11 @@ struct TMivoXMRules {
     // A pattern delay plays the row's first tick again on each repetition, and the channels
     // count ticks from each repetition's start (else the row's ticks run on).
     bool RowRepetitionsReplayFirstTick;
+    // A loop-start command inside a running pattern loop does not move the loop's start.
+    bool LoopStartHeldWhileLooping;
+    // A pattern loop that has run its count moves the loop's start past its end row, so that a
+    // later loop-end command does not enter it again.
+    bool FinishedLoopMovesStart;
     bool PatternChangeResetsLoopStart; // a pattern loop's start goes back to row 0 in every new pattern
 
     // ---- Cells ----
@@ -187,7 +199,7 @@ struct TMivoXMRules {
     bool BareNoteReusesOffset;   // a note without instrument number starts at the last sample offset
     TOffsetPastEnd OffsetPastEnd;
     TTickZero TickZero;
-    bool NoteCutKeepsVolume;     // a note cut stops the voice and keeps its volume (else the volume drops to 0)
+    TNoteCut NoteCut;
 
     // ---- Effects ----
     TArpeggioOrder Arpeggio;
@@ -251,6 +263,8 @@ inline constexpr TMivoXMRules kModRules{
     .BreakRowDecimal = true,
     .TempoSlides = false,
     .RowRepetitionsReplayFirstTick = false,
+    .LoopStartHeldWhileLooping = true,
+    .FinishedLoopMovesStart = false,
     .PatternChangeResetsLoopStart = false,
     .Effects = TCellEffects::Numbers,
     .ExtraLetterEffects = false,
@@ -260,7 +274,7 @@ inline constexpr TMivoXMRules kModRules{
     .BareNoteReusesOffset = false,
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayNone,
-    .NoteCutKeepsVolume = false,
+    .NoteCut = TNoteCut::VolumeZero,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
@@ -306,6 +320,8 @@ inline constexpr TMivoXMRules kXmRules{
     .BreakRowDecimal = true,
     .TempoSlides = false,
     .RowRepetitionsReplayFirstTick = false,
+    .LoopStartHeldWhileLooping = true,
+    .FinishedLoopMovesStart = false,
     .PatternChangeResetsLoopStart = false,
     .Effects = TCellEffects::Numbers,
     .ExtraLetterEffects = false,
@@ -315,7 +331,7 @@ inline constexpr TMivoXMRules kXmRules{
     .BareNoteReusesOffset = false,
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayNone,
-    .NoteCutKeepsVolume = false,
+    .NoteCut = TNoteCut::VolumeZero,
     .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
@@ -362,6 +378,8 @@ inline constexpr TMivoXMRules kS3mRules{
     .BreakRowDecimal = true,
     .TempoSlides = false,
     .RowRepetitionsReplayFirstTick = true,
+    .LoopStartHeldWhileLooping = false,
+    .FinishedLoopMovesStart = true,
     .PatternChangeResetsLoopStart = true,
     .Effects = TCellEffects::Letters,
     .ExtraLetterEffects = false,
@@ -371,7 +389,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .BareNoteReusesOffset = true,
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayDrops,
-    .NoteCutKeepsVolume = false,
+    .NoteCut = TNoteCut::StopsVoice,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
     .VolumeSlidesOnFirstTick = false,
@@ -418,6 +436,8 @@ inline constexpr TMivoXMRules kItRules{
     .BreakRowDecimal = false,
     .TempoSlides = true,
     .RowRepetitionsReplayFirstTick = true,
+    .LoopStartHeldWhileLooping = false,
+    .FinishedLoopMovesStart = true,
     .PatternChangeResetsLoopStart = false,
     .Effects = TCellEffects::Letters,
     .ExtraLetterEffects = true,
@@ -427,7 +447,7 @@ inline constexpr TMivoXMRules kItRules{
     .BareNoteReusesOffset = false,
     .OffsetPastEnd = TOffsetPastEnd::Ignored,
     .TickZero = TTickZero::AsOne,
-    .NoteCutKeepsVolume = true,
+    .NoteCut = TNoteCut::StopsVoiceKeepsVolume,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
     .VolumeSlidesOnFirstTick = false,

@@ -6,7 +6,7 @@
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <algorithm>
 #include <cmath>

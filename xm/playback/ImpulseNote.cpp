@@ -30,9 +30,9 @@ void TMivoXMChannel::ImpulseNoteStart(std::int32_t Key)
     // A default panning acts as a set-panning: it is the channel's panning from now on, and
     // it ends surround. The sample's beats the instrument's.
     if (in->FDefaultPanning >= 0)
-        TrackerSetPanning(std::min(in->FDefaultPanning * kPanScale, 255));
+        SetPanning(std::min(in->FDefaultPanning * kPanScale, 255));
     if (FSample && FSample->FHasPanning)
-        TrackerSetPanning(FSample->FPanning);
+        SetPanning(FSample->FPanning);
     FPanOffset = 0;
     if (FModule->FStereo) {
         FPanOffset = (Key - in->FPitchPanCenter) * in->FPitchPanSeparation * kPanScale / 8;

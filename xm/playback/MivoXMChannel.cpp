@@ -70,7 +70,7 @@ void TMivoXMChannel::Reset()
     FPitchEnvelopeValue = 0;
     FCarryInstrument = nullptr;
     FPanningDelta = 0;
-    FTracker = {};
+    FLettered = {};
     FRate = 0;
 }
 

@@ -16,9 +16,10 @@
 // never replaced.
 #pragma once
 
+#include "xm/module/MivoXMRules.h"
 #include "xm/module/MivoXMTypes.h"
 #include "xm/playback/MivoXMVoice.h"
-#include "xm/playback/TrackerState.h"
+#include "xm/playback/LetteredState.h"
 
 #include <array>
 #include <cstdint>
@@ -40,8 +41,8 @@ public:
     void OtherTick();    // a later tick of the row
     // S3M and IT: the first tick of a row, or of one of its repetitions (SEx), which runs the
     // effects' first-tick work again without reading the cell.
-    void TrackerFirstTick(bool Repetition);
-    void Trigger();      // note start from the current cell
+    void LetteredFirstTick(bool Repetition);
+    void NumberedTrigger();      // note start from the current cell
     // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
     // panning; the cell's note and instrument do not act again.
     void Retrigger();
@@ -69,7 +70,7 @@ public:
     std::int32_t FTick = 0;
 
     // Effect memory.
-    // MOD/XM's wave positions count 256 a cycle, as S3M/IT's (TTrackerState) do.
+    // MOD/XM's wave positions count 256 a cycle, as S3M/IT's (TLetteredState) do.
     std::int32_t FVibratoWaveform = 0, FVibratoSpeed = 0, FVibratoDepth = 0, FVibratoPosition = 0;
     std::int32_t FTremoloSpeed = 0, FTremoloDepth = 0, FTremoloPosition = 0;
     std::int32_t FTremorCounter = 0, FTremorOn = 0, FTremorOff = 0;
@@ -94,7 +95,6 @@ public:
     bool FFinetuneSet = false;
     std::int32_t FSetFinetune = 0;
     std::int32_t FLoopRow = 0, FLoopCount = 0;
-    bool FLoopActive = false;
 
     std::int32_t FNoteNumber = 0;
 
@@ -104,8 +104,8 @@ public:
     float FSmoothStep = 0.0f;
     bool FNoteResetsFilter = false;
 
-    // S3M and IT: their effects' memories and counters (TrackerState.h).
-    TTrackerState FTracker;
+    // Lettered cells (S3M, IT): their effects' memories and counters (LetteredState.h).
+    TLetteredState FLettered;
 
     // IT voices: new-note actions, background voices, fades (xm/playback/Voices.cpp) and the
     // parts of the volume and panning a note draws when it starts (ImpulseNote.cpp).
@@ -126,13 +126,13 @@ public:
 
 private:
     void StartVoice();
-    bool IsDelayedRow() const;
-    void VolumeColumnFirstTick();
-    void VolumeColumnOtherTick();
-    void EffectFirstTick();
-    void EffectOtherTick();
-    void ExtendedFirstTick(std::int32_t x, std::int32_t y);
-    void ExtendedOtherTick(std::int32_t x, std::int32_t y);
+    bool IsNumberedDelayedRow() const;
+    void NumberedVolumeColumnFirstTick();
+    void NumberedVolumeColumnOtherTick();
+    void NumberedEffectFirstTick();
+    void NumberedEffectOtherTick();
+    void NumberedExtendedFirstTick(std::int32_t x, std::int32_t y);
+    void NumberedExtendedOtherTick(std::int32_t x, std::int32_t y);
     void VibratoStep(bool FirstTick);
     // Shared by both effect dispatchers (Modulation.cpp): a vibrato of Depth (4 for each step
     // of a vibrato's y) on the wave at Position (0..255, moved as the rules time it), a
@@ -145,36 +145,41 @@ private:
     void TonePortamentoStep();
     void SlidePeriod(std::int64_t Delta);
     void RetriggerVolumeChange();
+    // Shared by both effect dispatchers (RowEvents.cpp): a pattern loop command (y 0 its start,
+    // else its end and count); the tick a note cut or a delayed note acts on (-1 never); whether
+    // a note delay of y delays the note at all; the note cut as the rules have it.
     void PatternLoop(std::int32_t y);
+    std::int32_t CutTick(std::int32_t y) const;
+    std::int32_t DelayTick(std::int32_t y) const;
+    bool IsNoteDelay(std::int32_t y) const;
+    void CutNote();
     void SetSmoothed(std::int32_t& Value, std::int32_t Target, bool Smooth);
-    bool IsPortamentoCell() const;
+    bool IsNumberedPortamentoCell() const;
 
-    // S3M and IT (TMivoXMRules::Effects == Letters): TrackerEffects.cpp, TrackerTrigger.cpp,
-    // S3mEffects.cpp, ItEffects.cpp.
-    void TrackerOtherTick();
-    void TrackerTrigger();
-    void TrackerStart(const TMivoXMSample& Sample, std::int32_t Note);
-    void TrackerCut();
-    void TrackerRecall();
-    void TrackerEffectFirstTick(bool Repetition);
-    void TrackerEffectOtherTick();
-    void TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
-    void TrackerVolumeColumnFirstTick(bool Repetition);
-    void TrackerVolumeColumnOtherTick();
-    std::int32_t TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick, bool St3Reading,
-                                    bool Fifteen) const;
-    void TrackerVibrato(bool FirstTick, std::int32_t Depth);
-    void TrackerRetrigger();
-    void TrackerPortamento();
-    void TrackerPanbrello();
-    void TrackerTempoSlide();
-    void TrackerSetPanning(std::int32_t Panning);
-    bool TrackerDelayedRow() const;
-    std::int32_t TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const;
-    void ItExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
-    void ItEffectFirstTick(std::int32_t Letter, std::int32_t p);
-    void ItEffectOtherTick(std::int32_t Letter, std::int32_t p);
-    void St3SetFinetune(std::int32_t x);
+    // Lettered cells (TMivoXMRules::Effects == Letters): LetteredEffects.cpp,
+    // ExtraLetterEffects.cpp, LetteredVolumeColumn.cpp, LetteredTrigger.cpp.
+    void LetteredOtherTick();
+    void LetteredTrigger();
+    void StartLetteredNote(const TMivoXMSample& Sample, std::int32_t Note);
+    void RecallParameter();
+    void LetteredEffectFirstTick(bool Repetition);
+    void LetteredEffectOtherTick();
+    void LetteredExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
+    void LetteredVolumeColumnFirstTick(bool Repetition);
+    void LetteredVolumeColumnOtherTick();
+    std::int32_t ClampedVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick,
+                                    TVolumeSlideReading Reading, bool Fifteen) const;
+    void LetteredVibrato(bool FirstTick, std::int32_t Depth);
+    void LetteredRetrigger();
+    void LetteredPortamento();
+    void Panbrello();
+    void TempoSlide();
+    void SetPanning(std::int32_t Panning);
+    bool IsLetteredDelayedRow() const;
+    std::int32_t RateNotePeriod(std::int32_t Note, std::int32_t Rate) const;
+    void ExtraLetterExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition);
+    void ExtraLetterFirstTick(std::int32_t Letter, std::int32_t p);
+    void ExtraLetterOtherTick(std::int32_t Letter, std::int32_t p);
 };
 
 } // namespace mivoxm

@@ -84,8 +84,12 @@ void TMivoXMVoice::Update()
         plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
     }
 
-    FFrequency = tracker ? m.TrackerFrequency(FPeriod, FPeriodDelta, FRate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
+    FFrequency = tracker ? m.RateFrequency(FPeriod, FPeriodDelta, FRate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
     FIncrement = m.FSampleRate == 0 ? 0 : std::int64_t{FFrequency} * kOneFrame / m.FSampleRate;
+    if (m.FPitchFactor != TMivoXMModule::kUnitFactor) { // the program's transposition (C interface)
+        constexpr std::int64_t most = std::int64_t{1} << 44; // far past any step a voice can play; no overflow below
+        FIncrement = std::clamp<std::int64_t>(FIncrement, -most, most) * m.FPitchFactor / TMivoXMModule::kUnitFactor;
+    }
 }
 
 std::int32_t TMivoXMVoice::PitchUnitsToPeriodDelta(std::int32_t Units) const

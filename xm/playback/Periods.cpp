@@ -56,7 +56,7 @@ constexpr double kHighestFrequency = 1 << 24;
 
 } // namespace
 
-std::int32_t TMivoXMModule::TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const
+std::int32_t TMivoXMModule::RateNotePeriod(std::int32_t Note, std::int32_t Rate) const
 {
     Note = std::clamp(Note, 0, 119);
     const std::int64_t rate = Rate > 0 ? Rate : 8363;
@@ -73,7 +73,7 @@ std::int32_t TMivoXMModule::TrackerNotePeriod(std::int32_t Note, std::int32_t Ra
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, FRules.PeriodLowest, FRules.PeriodHighest));
 }
 
-std::int32_t TMivoXMModule::TrackerFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const
+std::int32_t TMivoXMModule::RateFrequency(std::int32_t Period, std::int32_t Delta, std::int32_t Rate) const
 {
     double hz = 0.0;
     if (FLinearSlides) {

@@ -11,7 +11,6 @@
 //   an instrument that        ignored: the note plays with       sample mode: the note is cut;
 //   names nothing             the sound and volume it has        instruments: the old note goes on
 #include "xm/module/MivoXMModule.h"
-#include "xm/playback/FormatGate.h"
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
@@ -35,12 +34,12 @@ std::int32_t RateOf(const TMivoXMSample& s) { return s.FMiddleCRate > 0 ? s.FMid
 
 } // namespace
 
-std::int32_t TMivoXMChannel::TrackerNotePeriod(std::int32_t Note, std::int32_t Rate) const
+std::int32_t TMivoXMChannel::RateNotePeriod(std::int32_t Note, std::int32_t Rate) const
 {
-    return FModule->TrackerNotePeriod(Note, Rate);
+    return FModule->RateNotePeriod(Note, Rate);
 }
 
-void TMivoXMChannel::TrackerTrigger()
+void TMivoXMChannel::LetteredTrigger()
 {
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
@@ -55,36 +54,36 @@ void TMivoXMChannel::TrackerTrigger()
     bool play = hasNote;
     if (number != 0 && !named && hasNote && r.InvalidInstrument != TInvalidInstrument::PlaysSound) {
         if (r.InvalidInstrument == TInvalidInstrument::Cuts)
-            TrackerCut();
+            CutNote();
         play = false;
     }
     const TMivoXMInstrument* previous = FInstrument;
-    const std::int32_t key = hasNote ? note - 1 : FTracker.Key;
+    const std::int32_t key = hasNote ? note - 1 : FLettered.Key;
     // IT's instrument mode: a note that starts (not under a portamento) first applies the
     // duplicate check and the old note's new-note action, before the row's instrument and
     // volume touch the channel.
     if (r.NewNoteActions && play) {
         const TMivoXMInstrument* next = named ? named : FInstrument;
         const TMivoXMSample* sample = next ? KeySample(m, *next, key) : nullptr;
-        if (sample && !(portamento && FActive && FSample && !FTracker.Cut))
+        if (sample && !(portamento && FActive && FSample && !FLettered.Cut))
             NewNoteActions(next, sample, key);
     }
     if (named) {
         FInstrument = named;
-        FTracker.FinetuneRate = 0;
+        FLettered.FinetuneRate = 0;
         // The named sample's volume, with or without a note; the sample's properties are read
         // again while it plays.
         if (const TMivoXMSample* s = KeySample(m, *named, key))
             FVolume = s->FVolume;
         if (!hasNote && named != previous && FSample && r.InstrumentAlone == TInstrumentAlone::NewSampleAtOldNote) {
             if (const TMivoXMSample* s = KeySample(m, *named, key))
-                TrackerStart(*s, key);
+                StartLetteredNote(*s, key);
         }
     }
 
     if (play && FInstrument) {
         const TMivoXMSample* sample = KeySample(m, *FInstrument, key);
-        const bool sliding = portamento && FActive && FSample && !FTracker.Cut;
+        const bool sliding = portamento && FActive && FSample && !FLettered.Cut;
         if (sliding) {
             if (sample && sample != FSample && r.PortamentoSwitchesSample) {
                 // The new sample starts at the pitch that sounds, and slides to its own note.
@@ -95,20 +94,20 @@ void TMivoXMChannel::TrackerTrigger()
                 FRate = to;
                 StartVoice();
             }
-            FTargetPeriod = TrackerNotePeriod(FInstrument->PlayedKey(key), FRate);
-            FTracker.PortamentoTarget = true;
-            FTracker.Key = key;
+            FTargetPeriod = RateNotePeriod(FInstrument->PlayedKey(key), FRate);
+            FLettered.PortamentoTarget = true;
+            FLettered.Key = key;
         } else if (sample) {
-            TrackerStart(*sample, key);
+            StartLetteredNote(*sample, key);
             if (r.NoteStartVariations)
                 ImpulseNoteStart(key);
         } else if (number != 0 && !named && FSample) {
-            TrackerStart(*FSample, key); // ST3: an instrument that names nothing plays the sound there is
+            StartLetteredNote(*FSample, key); // ST3: an instrument that names nothing plays the sound there is
         }
     }
 
     if (note == kNoteCut)
-        TrackerCut();
+        CutNote();
     else if (note == kNoteOff)
         KeyOff();
     else if (note > 120 && note < kNoteCut)
@@ -118,17 +117,17 @@ void TMivoXMChannel::TrackerTrigger()
         if (column <= 64)
             FVolume = column;
         else if (column >= 128 && column <= 192)
-            TrackerSetPanning(std::min((column - 128) * 4, 255));
+            SetPanning(std::min((column - 128) * 4, 255));
     }
 }
 
 // A note starts: Sample from its beginning (or the row's offset) at the pitch of Key.
-void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
+void TMivoXMChannel::StartLetteredNote(const TMivoXMSample& Sample, std::int32_t Key)
 {
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
     ResetNote();
-    if (FInstrument && PlaysInstrumentEnvelopes(m)) {
+    if (FInstrument && m.FRules.Envelopes != TEnvelopeStyle::None) {
         FVolumeEnvelope.FEnvelope = &FInstrument->FVolumeEnvelope;
         FPanningEnvelope.FEnvelope = &FInstrument->FPanningEnvelope;
     }
@@ -139,24 +138,24 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
     FPitchEnvelope.SetPosition(0);
     FPitchEnvelope.FHeld = true;
     FSample = &Sample;
-    FRate = FTracker.FinetuneRate > 0 ? FTracker.FinetuneRate : RateOf(Sample);
-    FTracker.Key = Key;
-    FTracker.Cut = false;
-    FPeriod = FTargetPeriod = TrackerNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FRate);
-    FTracker.PortamentoTarget = true;
-    FTracker.VibratoPosition = FTracker.TremoloPosition = FTracker.PanbrelloPosition = 0;
-    FTracker.RetriggerCountdown = 0;
+    FRate = FLettered.FinetuneRate > 0 ? FLettered.FinetuneRate : RateOf(Sample);
+    FLettered.Key = Key;
+    FLettered.Cut = false;
+    FPeriod = FTargetPeriod = RateNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FRate);
+    FLettered.PortamentoTarget = true;
+    FLettered.VibratoPosition = FLettered.TremoloPosition = FLettered.PanbrelloPosition = 0;
+    FLettered.RetriggerCountdown = 0;
     FPanningDelta = 0;
     if (Sample.FHasPanning)
-        TrackerSetPanning(Sample.FPanning);
+        SetPanning(Sample.FPanning);
 
     // Where it starts: Oxx (with SAy), or ST3's last offset for a note without instrument.
     std::int64_t offset = 0;
     if (FEffect == Letter('O')) {
-        FTracker.Offset = FTracker.Parameter * 256;
-        offset = std::int64_t{FTracker.Offset} + FTracker.HighOffset;
+        FLettered.Offset = FLettered.Parameter * 256;
+        offset = std::int64_t{FLettered.Offset} + FLettered.HighOffset;
     } else if (r.BareNoteReusesOffset && FInstrumentNumber == 0) {
-        offset = FTracker.Offset;
+        offset = FLettered.Offset;
     }
     bool sounds = true;
     const bool wraps = r.OffsetPastEnd == TOffsetPastEnd::WrapIntoLoopElseStop && Sample.FLoop && Sample.FLoopLength > 0;
@@ -175,8 +174,8 @@ void TMivoXMChannel::TrackerStart(const TMivoXMSample& Sample, std::int32_t Key)
     }
     StartVoice();
     NoteStartsFilter(false);
-    FTracker.StartFrame = sounds ? static_cast<std::int32_t>(offset) : 0;
-    FPosition = std::int64_t{FTracker.StartFrame} * kOneFrame;
+    FLettered.StartFrame = sounds ? static_cast<std::int32_t>(offset) : 0;
+    FPosition = std::int64_t{FLettered.StartFrame} * kOneFrame;
     FActive = sounds;
 }
 

@@ -1,20 +1,19 @@
-// Note triggering: the note and instrument columns of the current cell.
+// Note triggering of numbered cells (MOD, XM): the note and instrument columns of the current cell.
 #include "xm/module/MivoXMModule.h"
-#include "xm/playback/FormatGate.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 namespace mivoxm {
 
-bool TMivoXMChannel::IsPortamentoCell() const
+bool TMivoXMChannel::IsNumberedPortamentoCell() const
 {
     return FEffect == fx::TonePortamento || FEffect == fx::TonePortamentoVolumeSlide || vol::TonePortamento.Holds(FVolumeColumn);
 }
 
-void TMivoXMChannel::Trigger()
+void TMivoXMChannel::NumberedTrigger()
 {
     TMivoXMModule& m = *FModule;
-    const bool portamento = IsPortamentoCell();
+    const bool portamento = IsNumberedPortamentoCell();
     const std::int32_t note = FNote;
     const std::int32_t instrumentNumber = FInstrumentNumber;
 
@@ -23,7 +22,7 @@ void TMivoXMChannel::Trigger()
         FFinetuneSet = false; // the samples' own finetunes again
         FInstrument = m.FInstruments[static_cast<std::size_t>(instrumentNumber)].get();
         if (FInstrument) {
-            const bool envelopes = PlaysInstrumentEnvelopes(m);
+            const bool envelopes = m.FRules.Envelopes != TEnvelopeStyle::None;
             FVolumeEnvelope.FEnvelope = envelopes ? &FInstrument->FVolumeEnvelope : nullptr;
             FPanningEnvelope.FEnvelope = envelopes ? &FInstrument->FPanningEnvelope : nullptr;
             FVolumeEnvelope.SetPosition(0);

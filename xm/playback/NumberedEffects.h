@@ -1,4 +1,5 @@
-// Effect numbers of pattern cells: the XM numbers (MOD effects 0..F are the same).
+// Effect numbers of numbered cells (TCellEffects::Numbers: MOD and XM; MOD effects 0..F are the
+// XM ones), and the ranges of their volume column.
 #pragma once
 
 #include <cstdint>

@@ -1,20 +1,27 @@
-// The effects of S3M and IT cells (letters A..Z), as Scream Tracker 3.2x and Impulse Tracker
-// 2.14 play them tick by tick. What the two formats share is here; where they differ, the
-// module's rules (MivoXMRules.h) say how, read by name. IT's own letters and its volume
-// column are in ItEffects.cpp, ST3's S2x in S3mEffects.cpp, notes and instruments in
-// TrackerTrigger.cpp.
+// The dispatcher of lettered cells (effects A..Z, TCellEffects::Letters: S3M and IT): it reads
+// the parameter through the memory the rules name, decodes each letter and calls the blocks
+// every format shares (Modulation.cpp, Slides.cpp, RowEvents.cpp); where formats differ, the
+// rules say how. The extra letters (M N P W Y, S5x..SAx, Z) are in ExtraLetterEffects.cpp, the
+// volume column in LetteredVolumeColumn.cpp, notes and instruments in LetteredTrigger.cpp.
 //
 // A row's first tick runs again on each of its repetitions (SEx); the cell (note, instrument,
 // memory) is read only on the first.
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
+#include "xm/playback/Slides.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mivoxm {
 namespace {
+
+// S2x: the rate (C2SPD) the channel's following notes take, from ST3's finetune table (S20 the
+// lowest, S28 the standard 8363 Hz).
+constexpr std::array<std::int32_t, 16> kFinetuneRates{7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280,
+                                                      8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757};
 
 std::int32_t Hi(std::int32_t p) { return (p >> 4) & 15; }
 std::int32_t Lo(std::int32_t p) { return p & 15; }
@@ -43,41 +50,13 @@ std::int32_t MemorySlot(const TMivoXMRules& r, std::int32_t L)
     }
 }
 
-// The change a volume slide's parameter makes on this tick.
-std::int32_t VolumeSlideStep(std::int32_t p, bool FirstTick, bool St3, bool FastSlides, bool Fifteen)
-{
-    const std::int32_t x = Hi(p), y = Lo(p);
-    if (St3) {
-        if (y == 15 && x != 0)
-            return FirstTick ? x : 0;   // fine up, DFF included
-        if (x == 15 && y != 0)
-            return FirstTick ? -y : 0;  // fine down
-        if (p == 0x0F)
-            return -15;                 // every tick, the first included
-        if (p == 0xF0)
-            return 15;
-        if (FirstTick && !FastSlides)
-            return 0;
-        return y != 0 ? -y : x;         // the low nibble wins
-    }
-    if (y == 0 && x != 0)
-        return FirstTick ? (x == 15 && Fifteen ? 15 : 0) : x;
-    if (x == 0 && y != 0)
-        return FirstTick ? (y == 15 && Fifteen ? -15 : 0) : -y;
-    if (y == 15)
-        return FirstTick ? x : 0;
-    if (x == 15)
-        return FirstTick ? -y : 0;
-    return 0; // D23 and the like
-}
-
 } // namespace
 
 // The row's parameter: the cell's own, or for 00 the memory its effect reads.
-void TMivoXMChannel::TrackerRecall()
+void TMivoXMChannel::RecallParameter()
 {
     const TMivoXMRules& r = FModule->FRules;
-    auto& memory = FTracker.Memory;
+    auto& memory = FLettered.Memory;
     const std::int32_t info = FParameter;
     if (r.Memory == TEffectMemory::Shared && info != 0)
         memory[0] = info; // every cell's info byte, also without a command
@@ -88,15 +67,15 @@ void TMivoXMChannel::TrackerRecall()
         else
             p = memory[static_cast<std::size_t>(slot)];
     }
-    FTracker.Parameter = p;
+    FLettered.Parameter = p;
 }
 
-bool TMivoXMChannel::TrackerDelayedRow() const
+bool TMivoXMChannel::IsLetteredDelayedRow() const
 {
-    return FEffect == Letter('S') && Hi(FTracker.Parameter) == 0xD;
+    return FEffect == Letter('S') && Hi(FLettered.Parameter) == 0xD && IsNoteDelay(Lo(FLettered.Parameter));
 }
 
-void TMivoXMChannel::TrackerFirstTick(bool Repetition)
+void TMivoXMChannel::LetteredFirstTick(bool Repetition)
 {
     TMivoXMModule& m = *FModule;
     FPeriodDelta = 0;
@@ -106,49 +85,44 @@ void TMivoXMChannel::TrackerFirstTick(bool Repetition)
         const bool newPattern = m.FRow == 0 || m.FArrival == TMivoXMModule::TArrival::Jump || m.FArrival == TMivoXMModule::TArrival::Wrap;
         if (m.FRules.PatternChangeResetsLoopStart && newPattern)
             FLoopRow = 0;
-        TrackerRecall();
+        RecallParameter();
     }
-    const bool delayed = TrackerDelayedRow();
+    const bool delayed = IsLetteredDelayedRow();
     if (!Repetition && !delayed)
-        TrackerTrigger();
-    TrackerEffectFirstTick(Repetition);
+        LetteredTrigger();
+    LetteredEffectFirstTick(Repetition);
     if (!delayed)
-        TrackerVolumeColumnFirstTick(Repetition);
+        LetteredVolumeColumnFirstTick(Repetition);
     if (FEffect == Letter('Q'))
-        TrackerRetrigger();
+        LetteredRetrigger();
 }
 
-void TMivoXMChannel::TrackerOtherTick()
+void TMivoXMChannel::LetteredOtherTick()
 {
-    const TMivoXMModule& m = *FModule;
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     std::int32_t delay = -1; // the tick a delayed note plays on, -1 for none
-    if (TrackerDelayedRow()) {
-        delay = Lo(FTracker.Parameter);
-        if (delay == 0)
-            delay = m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1; // ST3's SD0 drops the note
-        if (delay >= std::int32_t{m.FSpeed} + m.FFineDelay)
-            delay = -1;
+    if (IsLetteredDelayedRow()) {
+        delay = DelayTick(Lo(FLettered.Parameter));
         if (delay >= 0 && FTick == delay) {
-            TrackerTrigger();
-            TrackerVolumeColumnFirstTick(false);
+            LetteredTrigger();
+            LetteredVolumeColumnFirstTick(false);
         }
     }
-    TrackerEffectOtherTick();
-    if (!TrackerDelayedRow() || (delay >= 0 && FTick > delay))
-        TrackerVolumeColumnOtherTick();
+    LetteredEffectOtherTick();
+    if (!IsLetteredDelayedRow() || (delay >= 0 && FTick > delay))
+        LetteredVolumeColumnOtherTick();
     if (FEffect == Letter('Q'))
-        TrackerRetrigger();
+        LetteredRetrigger();
 }
 
-void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
+void TMivoXMChannel::LetteredEffectFirstTick(bool Repetition)
 {
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
-    const std::int32_t p = FTracker.Parameter;
+    const std::int32_t p = FLettered.Parameter;
     const std::int32_t x = Hi(p), y = Lo(p);
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
+    const TVolumeSlideReading slides = r.VolumeSlides;
     switch (FEffect) {
     case Letter('A'):
         if (p != 0)
@@ -162,7 +136,7 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         if (!Repetition)
             m.RequestJump(-1, r.BreakRowDecimal ? x * 10 + y : p, false);
         break;
-    case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true); break;
+    case Letter('D'): FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true); break;
     case Letter('E'): // down: the period grows
         if (p >= 0xF0)
             SlidePeriod(4 * y);
@@ -184,32 +158,32 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         if (y != 0)
             FVibratoDepth = r.VibratoMemoryKeepsScale && !fine ? 4 * y : y;
         const std::int32_t depth = r.VibratoMemoryKeepsScale ? FVibratoDepth : (fine ? FVibratoDepth : 4 * FVibratoDepth);
-        TrackerVibrato(true, depth);
+        LetteredVibrato(true, depth);
         break;
     }
-    case Letter('I'): Tremor(Hi(p), Lo(p), FTracker.TremorPosition); break;
+    case Letter('I'): Tremor(Hi(p), Lo(p), FLettered.TremorPosition); break;
     case Letter('K'):
-        TrackerVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
+        LetteredVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
+        FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true);
         break;
     case Letter('L'): // the portamento goes on at the speed G's memory holds now
-        FPortamentoSpeed = FTracker.Memory[static_cast<std::size_t>(MemorySlot(r, Letter('G')))];
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, true, st3, true);
+        FPortamentoSpeed = FLettered.Memory[static_cast<std::size_t>(MemorySlot(r, Letter('G')))];
+        FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true);
         break;
     case Letter('R'):
         if (r.Memory == TEffectMemory::Shared || x != 0)
             FTremoloSpeed = x;
         if (r.Memory == TEffectMemory::Shared || y != 0)
             FTremoloDepth = y;
-        Tremolo(true, FTracker.TremoloPosition, FTracker.TremoloWaveform);
+        Tremolo(true, FLettered.TremoloPosition, FLettered.TremoloWaveform);
         break;
-    case Letter('S'): TrackerExtendedFirstTick(x, y, Repetition); break;
+    case Letter('S'): LetteredExtendedFirstTick(x, y, Repetition); break;
     case Letter('T'):
-        FTracker.TempoSlide = 0;
+        FLettered.TempoSlide = 0;
         if (p >= 0x20)
             m.FTempo = static_cast<std::uint8_t>(p);
         else if (r.TempoSlides)
-            FTracker.TempoSlide = x == 0 ? -y : x == 1 ? y : 0;
+            FLettered.TempoSlide = x == 0 ? -y : x == 1 ? y : 0;
         break;
     case Letter('V'):
         if (p <= r.GlobalVolumeMax)
@@ -217,26 +191,26 @@ void TMivoXMChannel::TrackerEffectFirstTick(bool Repetition)
         break;
     case Letter('X'):
         if (p <= r.PanningCommandTop)
-            TrackerSetPanning(std::min(p * 256 / r.PanningCommandTop, 255));
+            SetPanning(std::min(p * 256 / r.PanningCommandTop, 255));
         else if (p == 0xA4)
             FSurround = true; // the DOS players' surround, in S3M files
         break;
     default:
         if (r.ExtraLetterEffects)
-            ItEffectFirstTick(FEffect, p);
+            ExtraLetterFirstTick(FEffect, p);
         break;
     }
 }
 
-void TMivoXMChannel::TrackerEffectOtherTick()
+void TMivoXMChannel::LetteredEffectOtherTick()
 {
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
-    const std::int32_t p = FTracker.Parameter;
-    const bool st3 = r.VolumeSlides == TVolumeSlideReading::LowNibbleWins;
+    const std::int32_t p = FLettered.Parameter;
+    const TVolumeSlideReading slides = r.VolumeSlides;
     const std::int32_t vibratoDepth = r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth;
     switch (FEffect) {
-    case Letter('D'): FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true); break;
+    case Letter('D'): FVolume = ClampedVolumeSlide(FVolume, p, 64, false, slides, true); break;
     case Letter('E'):
         if (p < 0xE0)
             SlidePeriod(4 * std::int64_t{p});
@@ -245,68 +219,58 @@ void TMivoXMChannel::TrackerEffectOtherTick()
         if (p < 0xE0)
             SlidePeriod(-4 * std::int64_t{p});
         break;
-    case Letter('G'): TrackerPortamento(); break;
-    case Letter('H'): TrackerVibrato(false, vibratoDepth); break;
-    case Letter('U'): TrackerVibrato(false, FVibratoDepth); break;
-    case Letter('I'): Tremor(Hi(p), Lo(p), FTracker.TremorPosition); break;
+    case Letter('G'): LetteredPortamento(); break;
+    case Letter('H'): LetteredVibrato(false, vibratoDepth); break;
+    case Letter('U'): LetteredVibrato(false, FVibratoDepth); break;
+    case Letter('I'): Tremor(Hi(p), Lo(p), FLettered.TremorPosition); break;
     case Letter('J'): Arpeggio(Hi(p), Lo(p)); break;
     case Letter('K'):
-        TrackerVibrato(false, vibratoDepth);
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
+        LetteredVibrato(false, vibratoDepth);
+        FVolume = ClampedVolumeSlide(FVolume, p, 64, false, slides, true);
         break;
     case Letter('L'):
-        TrackerPortamento();
-        FVolume = TrackerVolumeSlide(FVolume, p, 64, false, st3, true);
+        LetteredPortamento();
+        FVolume = ClampedVolumeSlide(FVolume, p, 64, false, slides, true);
         break;
-    case Letter('R'): Tremolo(false, FTracker.TremoloPosition, FTracker.TremoloWaveform); break;
+    case Letter('R'): Tremolo(false, FLettered.TremoloPosition, FLettered.TremoloWaveform); break;
     case Letter('S'): {
         const std::int32_t x = Hi(p), y = Lo(p);
         if (x == 0xC) { // note cut on tick y of the repetition
-            const std::int32_t at = y != 0 ? y : m.FRules.TickZero == TTickZero::CutNeverDelayDrops ? -1 : 1;
-            if (FTick == at)
-                TrackerCut();
+            if (FTick == CutTick(y))
+                CutNote();
         }
         break;
     }
-    case Letter('T'): TrackerTempoSlide(); break;
+    case Letter('T'): TempoSlide(); break;
     default:
         if (r.ExtraLetterEffects)
-            ItEffectOtherTick(FEffect, p);
+            ExtraLetterOtherTick(FEffect, p);
         break;
     }
 }
 
-void TMivoXMChannel::TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition)
+void TMivoXMChannel::LetteredExtendedFirstTick(std::int32_t x, std::int32_t y, bool Repetition)
 {
     TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
     switch (x) {
     case 0x2:
         if (r.SetFinetuneCommand)
-            St3SetFinetune(y);
+            FLettered.FinetuneRate = kFinetuneRates[static_cast<std::size_t>(y & 15)];
         break;
     case 0x3:
         if (y < 4)
-            FTracker.VibratoWaveform = y;
+            FLettered.VibratoWaveform = y;
         break;
     case 0x4:
         if (y < 4)
-            FTracker.TremoloWaveform = y;
+            FLettered.TremoloWaveform = y;
         break;
-    case 0x8: TrackerSetPanning(y * 17); break; // 0..15 to 0..255
+    case 0x8: SetPanning(y * 17); break; // 0..15 to 0..255
     case 0xB:
         if (Repetition)
             break;
-        if (y == 0) {
-            FLoopRow = m.FRow;
-        } else if (FLoopCount == 0) {
-            FLoopCount = y;
-            m.RequestJump(m.FOrder, FLoopRow, true);
-        } else if (--FLoopCount > 0) {
-            m.RequestJump(m.FOrder, FLoopRow, true);
-        } else {
-            FLoopRow = m.FRow + 1; // a finished loop is not entered again from a later SBx
-        }
+        PatternLoop(y);
         break;
     case 0xE:
         // The first SEx of the row (in channel order) sets its repetitions; SE0 too.
@@ -317,34 +281,33 @@ void TMivoXMChannel::TrackerExtendedFirstTick(std::int32_t x, std::int32_t y, bo
         break;
     default:
         if (r.ExtraLetterEffects)
-            ItExtendedFirstTick(x, y, Repetition);
+            ExtraLetterExtendedFirstTick(x, y, Repetition);
         break;
     }
 }
 
-// A volume slide (D, K, L; IT's N and W through ItEffects): Value after this tick's step,
-// within 0..Top. Fifteen: D0F and DF0 also act on the first tick (the note volume's slides).
-std::int32_t TMivoXMChannel::TrackerVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick,
-                                                bool St3Reading, bool Fifteen) const
+// A volume slide (D, K, L; N and W of the extra letters): Value after this tick's step, within
+// 0..Top. Fifteen: D0F and DF0 also act on the first tick (the note volume's slides).
+std::int32_t TMivoXMChannel::ClampedVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick,
+                                                TVolumeSlideReading Reading, bool Fifteen) const
 {
-    const TMivoXMRules& r = FModule->FRules;
-    const std::int32_t step = VolumeSlideStep(Parameter, FirstTick, St3Reading, r.VolumeSlidesOnFirstTick, Fifteen);
+    const std::int32_t step = VolumeSlideStep(Reading, FModule->FRules.VolumeSlidesOnFirstTick, Parameter, FirstTick, Fifteen);
     return step != 0 ? std::clamp(Value + step, 0, Top) : Value;
 }
 
 // Vibrato (H, U, K, the volume column's h) with Depth in fine units (H's y counts 4).
-void TMivoXMChannel::TrackerVibrato(bool FirstTick, std::int32_t Depth)
+void TMivoXMChannel::LetteredVibrato(bool FirstTick, std::int32_t Depth)
 {
-    Vibrato(FirstTick, Depth, FTracker.VibratoPosition, FTracker.VibratoWaveform);
+    Vibrato(FirstTick, Depth, FLettered.VibratoPosition, FLettered.VibratoWaveform);
 }
 
 // Qxy: every y ticks (y 0 as 1) from the note, across rows, the note starts again with its
 // volume changed by x. A changed y counts from the next retrigger on.
-void TMivoXMChannel::TrackerRetrigger()
+void TMivoXMChannel::LetteredRetrigger()
 {
-    const std::int32_t p = FTracker.Parameter;
+    const std::int32_t p = FLettered.Parameter;
     const std::int32_t interval = std::max(Lo(p), 1);
-    std::int32_t& countdown = FTracker.RetriggerCountdown;
+    std::int32_t& countdown = FLettered.RetriggerCountdown;
     if (countdown <= 0) {
         countdown = interval;
         return;
@@ -358,45 +321,35 @@ void TMivoXMChannel::TrackerRetrigger()
     RetriggerVolumeChange();
     FVolume = std::clamp(FVolume.Get(), 0, 64);
     StartVoice();
-    FPosition = std::int64_t{FTracker.StartFrame} * kOneFrame;
+    FPosition = std::int64_t{FLettered.StartFrame} * kOneFrame;
 }
 
-void TMivoXMChannel::TrackerTempoSlide()
+void TMivoXMChannel::TempoSlide()
 {
     TMivoXMModule& m = *FModule;
-    if (FTracker.TempoSlide != 0)
-        m.FTempo = static_cast<std::uint8_t>(std::clamp(m.FTempo + FTracker.TempoSlide, 32, 255));
+    if (FLettered.TempoSlide != 0)
+        m.FTempo = static_cast<std::uint8_t>(std::clamp(m.FTempo + FLettered.TempoSlide, 32, 255));
 }
 
 // A later tick of tone portamento (G, L, the volume column's g). With the rule, reaching the
 // note ends the portamento: a later G without a note does not move (IT).
-void TMivoXMChannel::TrackerPortamento()
+void TMivoXMChannel::LetteredPortamento()
 {
-    if (!FTracker.PortamentoTarget)
+    if (!FLettered.PortamentoTarget)
         return;
     TonePortamentoStep();
     if (FModule->FRules.PortamentoTargetClears && FPeriod == FTargetPeriod)
-        FTracker.PortamentoTarget = false;
+        FLettered.PortamentoTarget = false;
 }
 
 // A panning command (X, S8x, P, the volume column's): it ends surround and a held panbrello.
 // A mono song stays in the centre.
-void TMivoXMChannel::TrackerSetPanning(std::int32_t Panning)
+void TMivoXMChannel::SetPanning(std::int32_t Panning)
 {
     FPanning = FModule->FStereo ? std::clamp(Panning, 0, 255) : 128;
     FPanningDelta = 0;
     FPanOffset = 0; // a panning on the note's row overrides its pitch-pan and random panning
     FSurround = false;
-}
-
-// A note cut: IT stops the voice and keeps its volume (a later note plays at it); ST3 also
-// sets the volume to 0, so that a bare note after it stays silent.
-void TMivoXMChannel::TrackerCut()
-{
-    NoteCut(); // the voice stops; click removal takes its last level down
-    FTracker.Cut = true;
-    if (!FModule->FRules.NoteCutKeepsVolume)
-        FVolume = 0;
 }
 
 } // namespace mivoxm

@@ -1,4 +1,4 @@
-#include "xm/playback/FormatGate.h"
+#include "xm/playback/DisabledChannels.h"
 
 #include "xm/module/MivoXMModule.h"
 
@@ -12,11 +12,6 @@ TMivoXMPatternNote PlayableCell(const TMivoXMModule& Module, std::int32_t Channe
     if (!setting.Disabled && !setting.Adlib)
         return Cell;
     return {0, 0, 0, Cell.Effect, Cell.Parameter};
-}
-
-bool PlaysInstrumentEnvelopes(const TMivoXMModule& Module)
-{
-    return Module.FRules.Envelopes != TEnvelopeStyle::None;
 }
 
 } // namespace mivoxm

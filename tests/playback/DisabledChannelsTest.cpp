@@ -3,9 +3,9 @@
 #include "tests/support/LoadModule.h"
 #include "tests/support/TrackerBuilders.h"
 #include "xm/module/MivoXMModule.h"
-#include "xm/playback/FormatGate.h"
+#include "xm/playback/DisabledChannels.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,6 @@ TEST(FormatGate, CellsKeepTheirCodesAndDisabledChannelsLoseTheirNotes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayableCell(*c.Module, c.Channel, c.In), c.Out) << c.What;
-    EXPECT_TRUE(PlaysInstrumentEnvelopes(*it)); // IT instruments have envelopes
-    EXPECT_FALSE(PlaysInstrumentEnvelopes(*s3m));
-    EXPECT_TRUE(PlaysInstrumentEnvelopes(*xm));
 }
 
 TEST(FormatGate, AnS3mSongPlaysItsNotesSpeedTempoJumpsAndBreaks)

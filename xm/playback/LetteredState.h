@@ -1,4 +1,4 @@
-// What an S3M or IT channel keeps between ticks beyond the engine's own channel fields: the
+// What a channel playing lettered cells (S3M, IT) keeps between ticks beyond the engine's own channel fields: the
 // effects' parameter memories, the positions of its waves, and the counters of tremor,
 // retrigger and panbrello. A plain value inside TMivoXMChannel, copied and reset with it.
 #pragma once
@@ -11,7 +11,7 @@ namespace mivoxm {
 // S3M and IT effect letters (A = 1).
 constexpr std::int32_t Letter(char L) { return L - 'A' + 1; }
 
-struct TTrackerState {
+struct TLetteredState {
     // The last parameter of each memory slot, indexed by letter; slot 0 is ST3's one shared
     // memory (TEffectMemory::Shared).
     std::array<std::int32_t, 27> Memory{};

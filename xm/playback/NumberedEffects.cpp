@@ -1,9 +1,13 @@
-// The volume column and the effect column, on the row's first tick and on later ticks.
+// The dispatcher of numbered cells (TCellEffects::Numbers: MOD and XM): the volume column and
+// the effect column on the row's first tick and on later ticks, decoded here and played by the
+// blocks every format shares (Modulation.cpp, Slides.cpp, RowEvents.cpp). FirstTick and
+// OtherTick are every channel's entry; lettered cells go on to LetteredEffects.cpp.
 #include "xm/module/MivoXMModule.h"
 #include "xm/module/ModReader.h"
 #include "xm/playback/Arithmetic.h"
 #include "xm/playback/MivoXMChannel.h"
-#include "xm/playback/MivoXMEffects.h"
+#include "xm/playback/NumberedEffects.h"
+#include "xm/playback/Slides.h"
 
 #include <algorithm>
 
@@ -28,43 +32,44 @@ void Slide(TSharedInt32& Value, std::int64_t Delta) { Value = SaturateSlide(Valu
 } // namespace
 
 // A note delayed by EDy (y not 0): its note, instrument and volume column act on tick y.
-bool TMivoXMChannel::IsDelayedRow() const
+bool TMivoXMChannel::IsNumberedDelayedRow() const
 {
-    return FEffect == fx::Extended && Hi(FParameter) == fx::ENoteDelay && Lo(FParameter) != 0;
+    return FEffect == fx::Extended && Hi(FParameter) == fx::ENoteDelay && IsNoteDelay(Lo(FParameter));
 }
 
 void TMivoXMChannel::FirstTick()
 {
     if (FModule->FRules.Effects == TCellEffects::Letters) {
-        TrackerFirstTick(false);
+        LetteredFirstTick(false);
         return;
     }
-    const bool delayed = IsDelayedRow();
+    const bool delayed = IsNumberedDelayedRow();
     if (!delayed)
-        Trigger();
+        NumberedTrigger();
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     if (!delayed)
-        VolumeColumnFirstTick();
-    EffectFirstTick();
+        NumberedVolumeColumnFirstTick();
+    NumberedEffectFirstTick();
 }
 
 void TMivoXMChannel::OtherTick()
 {
     if (FModule->FRules.Effects == TCellEffects::Letters) {
-        TrackerOtherTick();
+        LetteredOtherTick();
         return;
     }
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     // A delayed row's volume column waits for its note, and never acts when the note never comes.
-    const std::int32_t delay = Lo(FParameter);
-    if (!IsDelayedRow() || (FTick > delay && delay < FModule->FSpeed))
-        VolumeColumnOtherTick();
-    EffectOtherTick();
+    const bool delayed = IsNumberedDelayedRow();
+    const std::int32_t delay = delayed ? DelayTick(Lo(FParameter)) : -1;
+    if (!delayed || (delay >= 0 && FTick > delay))
+        NumberedVolumeColumnOtherTick();
+    NumberedEffectOtherTick();
 }
 
-void TMivoXMChannel::VolumeColumnFirstTick()
+void TMivoXMChannel::NumberedVolumeColumnFirstTick()
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
@@ -84,7 +89,7 @@ void TMivoXMChannel::VolumeColumnFirstTick()
         FPortamentoSpeed = y * 16; // Fx slides as effect 3 with x0; F0 keeps the speed
 }
 
-void TMivoXMChannel::VolumeColumnOtherTick()
+void TMivoXMChannel::NumberedVolumeColumnOtherTick()
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
@@ -102,7 +107,7 @@ void TMivoXMChannel::VolumeColumnOtherTick()
         TonePortamentoStep();
 }
 
-void TMivoXMChannel::EffectFirstTick()
+void TMivoXMChannel::NumberedEffectFirstTick()
 {
     TMivoXMModule& m = *FModule;
     const std::int32_t p = FParameter;
@@ -124,11 +129,11 @@ void TMivoXMChannel::EffectFirstTick()
         break;
     case fx::TonePortamentoVolumeSlide:
         if (p != 0)
-            FVolumeSlide = x - y;
+            FVolumeSlide = p;
         break;
     case fx::VibratoVolumeSlide:
         if (p != 0)
-            FVolumeSlide = x - y;
+            FVolumeSlide = p;
         break;
     case fx::Tremolo:
         if (p != 0) {
@@ -140,12 +145,12 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::SampleOffset: FPosition = std::int64_t{p} * 256 * kOneFrame; break;
     case fx::VolumeSlide:
         if (p != 0)
-            FVolumeSlide = x - y;
+            FVolumeSlide = p;
         break;
     case fx::PositionJump: m.RequestJump(p, -1, false); break;
     case fx::SetVolume: FVolume = p; break;
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
-    case fx::Extended: ExtendedFirstTick(x, y); break;
+    case fx::Extended: NumberedExtendedFirstTick(x, y); break;
     case fx::SpeedTempo:
         if (p <= 32)
             m.FSpeed = static_cast<std::uint8_t>(p);
@@ -155,7 +160,7 @@ void TMivoXMChannel::EffectFirstTick()
     case fx::GlobalVolume: m.FGlobalVolume = p; break;
     case fx::GlobalVolumeSlide:
         if (p != 0)
-            FGlobalVolumeSlide = x - y;
+            FGlobalVolumeSlide = p;
         break;
     case fx::KeyOff: KeyOff(); break;
     case fx::EnvelopePosition:
@@ -164,7 +169,7 @@ void TMivoXMChannel::EffectFirstTick()
         break;
     case fx::PanningSlide:
         if (p != 0)
-            FPanningSlide = x - y;
+            FPanningSlide = p;
         break;
     case fx::SetResonance:
         FResonance = p;
@@ -210,10 +215,12 @@ void TMivoXMChannel::EffectFirstTick()
     }
 }
 
-void TMivoXMChannel::EffectOtherTick()
+void TMivoXMChannel::NumberedEffectOtherTick()
 {
     TMivoXMModule& m = *FModule;
     const std::int32_t p = FParameter;
+    // The volume, global volume and panning slides' memories hold the last parameter.
+    auto SlideStep = [&m](std::int32_t Memory) { return VolumeSlideStep(m.FRules.VolumeSlides, false, Memory, false, false); };
     switch (FEffect) {
     case fx::Arpeggio:
         if (p != 0)
@@ -225,17 +232,17 @@ void TMivoXMChannel::EffectOtherTick()
     case fx::Vibrato: VibratoStep(false); break;
     case fx::TonePortamentoVolumeSlide:
         TonePortamentoStep();
-        Slide(FVolume, FVolumeSlide);
+        Slide(FVolume, SlideStep(FVolumeSlide));
         break;
     case fx::VibratoVolumeSlide:
         VibratoStep(false);
-        Slide(FVolume, FVolumeSlide);
+        Slide(FVolume, SlideStep(FVolumeSlide));
         break;
     case fx::Tremolo: Tremolo(false, FTremoloPosition, FTremoloWaveform); break;
-    case fx::VolumeSlide: Slide(FVolume, FVolumeSlide); break;
-    case fx::Extended: ExtendedOtherTick(Hi(p), Lo(p)); break;
-    case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, FGlobalVolumeSlide); break;
-    case fx::PanningSlide: Slide(FPanning, FPanningSlide); break;
+    case fx::VolumeSlide: Slide(FVolume, SlideStep(FVolumeSlide)); break;
+    case fx::Extended: NumberedExtendedOtherTick(Hi(p), Lo(p)); break;
+    case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, SlideStep(FGlobalVolumeSlide)); break;
+    case fx::PanningSlide: Slide(FPanning, SlideStep(FPanningSlide)); break;
     case fx::MultiRetrigger:
         if (FRetrigInterval != 0 && FTick % FRetrigInterval == 0) {
             Retrigger();
@@ -249,7 +256,7 @@ void TMivoXMChannel::EffectOtherTick()
     }
 }
 
-void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
+void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
 {
     TMivoXMModule& m = *FModule;
     switch (x) {
@@ -300,117 +307,31 @@ void TMivoXMChannel::ExtendedFirstTick(std::int32_t x, std::int32_t y)
     }
 }
 
-void TMivoXMChannel::ExtendedOtherTick(std::int32_t x, std::int32_t y)
+void TMivoXMChannel::NumberedExtendedOtherTick(std::int32_t x, std::int32_t y)
 {
-    // A note cut or delay at a tick the row does not reach at its speed never happens, also
-    // when a pattern delay makes the row longer.
-    const bool reached = y < FModule->FSpeed;
     switch (x) {
     case fx::ERetrigger:
         if (y != 0 && FTick % y == 0)
             Retrigger();
         break;
     case fx::ENoteCut:
-        if (FTick == y && reached)
-            FVolume = 0;
+        if (FTick == CutTick(y))
+            CutNote();
         break;
     case fx::ENoteDelay:
-        if (FTick == y && reached) {
-            Trigger();
-            VolumeColumnFirstTick(); // over the defaults the trigger set
+        if (FTick == DelayTick(y)) {
+            NumberedTrigger();
+            NumberedVolumeColumnFirstTick(); // over the defaults the trigger set
         }
         break;
     default: break;
     }
-}
-
-// A period slide (1xx, 2xx, E1x, E2x, X1x, X2x): with Amiga periods it stops at the format's
-// limits (as ProTracker's slides stop at B-3 and C-1), and a note already beyond a limit does
-// not slide further; otherwise it stops only at the slide limit.
-void TMivoXMChannel::SlidePeriod(std::int64_t Delta)
-{
-    const TMivoXMModule& m = *FModule;
-    const std::int64_t from = FPeriod;
-    std::int64_t period = from + Delta;
-    if (!m.FLinearSlides) {
-        if (Delta < 0 && m.FRules.SlideLowestPeriod != 0)
-            period = std::max(period, std::min<std::int64_t>(from, m.FRules.SlideLowestPeriod));
-        if (Delta > 0 && m.FRules.SlideHighestPeriod != 0)
-            period = std::min(period, std::max<std::int64_t>(from, m.FRules.SlideHighestPeriod));
-    }
-    FPeriod = SaturateSlide(period);
-}
-
-void TMivoXMChannel::PatternLoop(std::int32_t y)
-{
-    TMivoXMModule& m = *FModule;
-    if (y == 0) {
-        if (!FLoopActive)
-            FLoopRow = m.FRow;
-        return;
-    }
-    if (!FLoopActive) {
-        FLoopCount = y;
-        FLoopActive = true;
-    } else if (--FLoopCount == 0) {
-        FLoopActive = false;
-        return;
-    }
-    m.RequestJump(m.FOrder, FLoopRow, true);
 }
 
 // Vibrato (4xy, 6xy, the volume column's): the memory holds the bare depth y.
 void TMivoXMChannel::VibratoStep(bool FirstTick)
 {
     Vibrato(FirstTick, 4 * FVibratoDepth, FVibratoPosition, FVibratoWaveform);
-}
-
-void TMivoXMChannel::TonePortamentoStep()
-{
-    TMivoXMModule& m = *FModule;
-    const std::int64_t speed = 4 * std::int64_t{FPortamentoSpeed};
-    if (FTargetPeriod > FPeriod) {
-        std::int64_t next = std::min<std::int64_t>(FPeriod + speed, FTargetPeriod);
-        if (FGlissando) { // no further than the next semitone down, when there is one
-            const std::int32_t limit = m.NoteToPeriod(m.PeriodToNote(FPeriod, FFinetune) - 1, FFinetune);
-            if (limit > FPeriod)
-                next = std::min<std::int64_t>(next, limit);
-        }
-        FPeriod = static_cast<std::int32_t>(next);
-    } else if (FTargetPeriod < FPeriod) {
-        std::int64_t next = std::max<std::int64_t>(FPeriod - speed, FTargetPeriod);
-        if (FGlissando) { // no further than the next semitone up, when there is one
-            const std::int32_t note = m.PeriodToNote(FPeriod, FFinetune);
-            const std::int32_t at = m.NoteToPeriod(note, FFinetune);
-            const std::int32_t limit = at < FPeriod ? at : m.NoteToPeriod(note + 1, FFinetune);
-            if (limit < FPeriod)
-                next = std::max<std::int64_t>(next, limit);
-        }
-        FPeriod = static_cast<std::int32_t>(next);
-    }
-}
-
-void TMivoXMChannel::RetriggerVolumeChange()
-{
-    std::int64_t v = FVolume;
-    switch (FRetrigVolume) {
-    case 1: v -= 1; break;
-    case 2: v -= 2; break;
-    case 3: v -= 4; break;
-    case 4: v -= 8; break;
-    case 5: v -= 16; break;
-    case 6: v = v * 2 / 3; break;
-    case 7: v /= 2; break;
-    case 9: v += 1; break;
-    case 10: v += 2; break;
-    case 11: v += 4; break;
-    case 12: v += 8; break;
-    case 13: v += 16; break;
-    case 14: v = v * 3 / 2; break;
-    case 15: v *= 2; break;
-    default: break;
-    }
-    FVolume = SaturateSlide(v);
 }
 
 } // namespace mivoxm
