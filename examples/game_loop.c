@@ -1,7 +1,9 @@
 /* A game's music with libmivoxm: the song under the game loop, ducked under a line of
- * dialogue, a layer (channel) dropped when the danger passes, a jump to another part of the
- * song, and a level meter. Writes what it would have played as 16-bit stereo samples and
- * prints what a game's screen would show.
+ * dialogue, a layer (channel) dropped when the danger passes, a checkpoint seek after those
+ * mix changes, a crossfade into a second song (the same module from its second half, standing
+ * in for a level's next tune), a beat the game acts on from the song's row events, and a level
+ * meter. Writes what it would have played as 16-bit stereo samples and prints what a game's
+ * screen would show.
  *
  *   cc game_loop.c $(pkg-config --cflags --libs mivoxm) -o game_loop
  *   cc -static game_loop.c $(pkg-config --static --cflags --libs mivoxm) -o game_loop
@@ -24,6 +26,16 @@ static int fail(const char* what, int code)
     return 1;
 }
 
+static mivoxm_player* load(const char* path, int* error)
+{
+    mivoxm_player* player = mivoxm_create2(RATE, 2, error);
+    if (player && (*error = mivoxm_load_file(player, path)) != MIVOXM_OK) {
+        mivoxm_destroy(player);
+        player = NULL;
+    }
+    return player;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -31,28 +43,30 @@ int main(int argc, char** argv)
         return 2;
     }
     int error = MIVOXM_OK;
-    mivoxm_player* music = mivoxm_create2(RATE, 2, &error);
-    if (!music)
-        return fail("create", error);
-    if (mivoxm_load_file(music, argv[1]) != MIVOXM_OK) {
-        const int why = mivoxm_get_last_error(music);
+    mivoxm_player* music = load(argv[1], &error);
+    mivoxm_player* next = music ? load(argv[1], &error) : NULL;
+    if (!next) {
         mivoxm_destroy(music);
-        return fail(argv[1], why);
+        return fail(argv[1], error);
     }
     FILE* out = fopen(argv[2], "wb");
     if (!out) {
         mivoxm_destroy(music);
+        mivoxm_destroy(next);
         return fail(argv[2], MIVOXM_E_FILE);
     }
     mivoxm_module_info info;
     mivoxm_get_module_info(music, &info);
     printf("title: %s (%s, %d channels)\n", info.title, info.format, info.channels);
     mivoxm_set_repeat(music, -1);              /* a game's music loops */
+    mivoxm_set_repeat(next, -1);
     mivoxm_set_stereo_separation(music, 60);   /* softer than the hard-panned original */
-    mivoxm_get_channel_level(music, 0);        /* levels are measured from the first question */
+    mivoxm_prepare_seeking(music);             /* every seek cheap from here on (a game's loader thread could do this) */
+    mivoxm_seek_seconds(next, mivoxm_get_duration(next) / 2); /* the second tune starts in the middle */
 
-    int16_t block[2 * FRAMES_PER_TICK];
-    int status = 0;
+    int16_t block[2 * FRAMES_PER_TICK], second[2 * FRAMES_PER_TICK];
+    int status = 0, beats = 0;
+    const int fade_start = 4 * FPS, fade_ticks = FPS; /* a one-second crossfade from 4 s */
     for (int tick = 0; tick < 6 * FPS && status == 0; ++tick) {
         /* The game's events. */
         if (tick == 1 * FPS)
@@ -61,14 +75,36 @@ int main(int argc, char** argv)
             mivoxm_set_gain_millibel(music, 0);     /* dialogue over */
         if (tick == 3 * FPS && info.channels > 1)
             mivoxm_set_channel_mute(music, info.channels - 1, 1); /* the danger layer off */
-        if (tick == 4 * FPS && info.song_length > 1)
-            mivoxm_seek_order(music, 1);            /* the next part of the level */
-        if (tick == 5 * FPS && mivoxm_get_duration(music) > 2.0)
-            mivoxm_seek_seconds(music, 2.0);        /* back to the checkpoint, with its music */
+        if (tick == 3 * FPS + 10 && mivoxm_get_duration(music) > 2.0)
+            mivoxm_seek_seconds(music, 2.0);        /* back to the checkpoint: the mix stays, the seek is cheap */
 
+        /* The music: the first tune, and during the crossfade the second under it. Each fades by
+         * its gain in millibels (the ramp is the library's; the sum is the game's). */
         if (mivoxm_render_s16(music, block, FRAMES_PER_TICK) != FRAMES_PER_TICK) {
             status = fail("render", mivoxm_get_last_error(music));
             break;
+        }
+        /* The beat: every fourth row the song starts, at its frame in this block. */
+        mivoxm_event events[32];
+        const int count = mivoxm_get_events(music, events, 32);
+        for (int i = 0; i < count && i < 32; ++i) {
+            if (events[i].type == MIVOXM_EVENT_ROW && events[i].row % 4 == 0)
+                ++beats; /* a game would flash the lights from sample events[i].frame on */
+            if (events[i].type == MIVOXM_EVENT_MARKER)
+                printf("marker %d on channel %d\n", events[i].value, events[i].channel);
+        }
+        if (tick >= fade_start) {
+            const int step = tick - fade_start < fade_ticks ? tick - fade_start : fade_ticks;
+            mivoxm_set_gain_millibel(music, MIVOXM_GAIN_MIN + (fade_ticks - step) * (0 - MIVOXM_GAIN_MIN) / fade_ticks);
+            mivoxm_set_gain_millibel(next, MIVOXM_GAIN_MIN + step * (0 - MIVOXM_GAIN_MIN) / fade_ticks);
+            if (mivoxm_render_s16(next, second, FRAMES_PER_TICK) != FRAMES_PER_TICK) {
+                status = fail("render", mivoxm_get_last_error(next));
+                break;
+            }
+            for (int i = 0; i < 2 * FRAMES_PER_TICK; ++i) {
+                const int sum = block[i] + second[i];
+                block[i] = (int16_t)(sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum);
+            }
         }
         fwrite(block, sizeof block, 1, out);
 
@@ -76,7 +112,8 @@ int main(int argc, char** argv)
             int order = 0, row = 0, speed = 0, tempo = 0;
             mivoxm_get_position(music, &order, &row);
             mivoxm_get_speed_tempo(music, &speed, &tempo);
-            printf("%d s: order %d row %d, speed %d tempo %d, levels", tick / FPS + 1, order, row, speed, tempo);
+            printf("%d s: order %d row %d, speed %d tempo %d, %d beats, levels", tick / FPS + 1, order, row, speed,
+                   tempo, beats);
             for (int c = 0; c < info.channels && c < 8; ++c)
                 printf(" %d", mivoxm_get_channel_level(music, c));
             printf("\n");
@@ -84,5 +121,6 @@ int main(int argc, char** argv)
     }
     fclose(out);
     mivoxm_destroy(music);
+    mivoxm_destroy(next);
     return status;
 }

@@ -13,7 +13,13 @@
  * threads at once must be serialised by the caller (a sound callback that renders while
  * the main thread reads the position needs a lock around both). Different players are
  * independent and may be used from different threads at once. Nothing in the library
- * starts a thread of its own.
+ * starts a thread of its own. The one exception is mivoxm_prepare_seeking (since 1.2),
+ * which may run on a thread of the program's while another thread drives the player.
+ *
+ * Memory: mivoxm_create and the loads allocate; so do the seeks and the song's map (the
+ * seek copies, 64 MiB at most, and the map of its rows), the first time they are needed
+ * after a load, a subsong choice or an interpolation change (mivoxm_prepare_seeking makes
+ * them ahead). Rendering, the settings and the getters allocate nothing.
  *
  * Errors: calls that can fail answer 0 or a negative MIVOXM_E_... code;
  * mivoxm_error_string gives its meaning. Bad arguments (a NULL player or buffer, a value
@@ -28,9 +34,16 @@
  * showed for them (0x01 U+263A, 0x1B U+2190, 0x7F U+2302), so no text carries a terminal
  * control; in a message, line ends (CR LF, CR, LF) are "\n".
  *
- * Versions: 1.1 adds the calls after the 1.0 ones below and changes none of those. Its
- * new structs carry their size first (set struct_size = sizeof the struct before the call),
- * so that later versions can grow them without breaking programs built against this one.
+ * Versions: each version adds calls under its own heading below, after the calls of the
+ * versions before. Structs since 1.1 carry their size first (set struct_size = sizeof the
+ * struct before the call), so that later versions can grow them without breaking programs
+ * built against an earlier one. What 1.2 changes in the calls before it: note values are
+ * the same in every format (MIVOXM_NOTE_...: an XM key off reads MIVOXM_NOTE_OFF, 255, where
+ * 1.1 gave 97); mivoxm_seek_order puts play where a straight play first comes to the order
+ * position (its speed, tempo and volumes included) and answers MIVOXM_E_NOT_PLAYED for one
+ * the song never plays; mix settings no longer throw the seek copies away; the position at a
+ * row's first frame is that row; levels are measured while mivoxm_set_level_metering says so
+ * (on by default) and getters change nothing.
  *
  *   mivoxm_player* p = mivoxm_create(44100, 2);
  *   if (p && mivoxm_load_file(p, "song.xm") == 0) {
@@ -46,6 +59,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #if defined(_WIN32) && defined(MIVOXM_BUILDING_SHARED)
 #define MIVOXM_API __declspec(dllexport)
@@ -60,7 +74,7 @@ extern "C" {
 #endif
 
 #define MIVOXM_VERSION_MAJOR 1
-#define MIVOXM_VERSION_MINOR 1
+#define MIVOXM_VERSION_MINOR 2
 #define MIVOXM_VERSION_PATCH 0
 
 /* Error codes: every failure is negative. */
@@ -70,6 +84,7 @@ extern "C" {
 #define MIVOXM_E_FILE (-3)             /* the file cannot be opened or read */
 #define MIVOXM_E_NO_MEMORY (-4)        /* memory ran out */
 #define MIVOXM_E_NO_MODULE (-5)        /* the call needs a loaded module */
+#define MIVOXM_E_NOT_PLAYED (-6)       /* since 1.2: the song never plays the position asked for */
 
 /* Interpolation kinds, from the cheapest to the cleanest. */
 #define MIVOXM_INTERPOLATION_NONE 0
@@ -90,10 +105,22 @@ typedef struct mivoxm_module_info {
     int song_length;    /* order positions */
 } mivoxm_module_info;
 
+/* Note values, the same in every format (since 1.2): 0 none, 1..120 the notes C-0..B-9 as
+ * the format's tracker names them (value - 1 = octave * 12 + semitone: 49 is C-4, 61 C-5),
+ * and the three below. Which note plays a sample at its own rate is the format's: C-4 (49)
+ * in MOD, XM and S3M, C-5 (61) in IT. MOD and XM use 1..96; S3M has note off and cut; IT
+ * all three. */
+#define MIVOXM_NOTE_NONE 0
+#define MIVOXM_NOTE_MAX 120
+#define MIVOXM_NOTE_FADE 253 /* IT: the note fades out */
+#define MIVOXM_NOTE_CUT 254  /* S3M ^^, IT ^^^: the note stops at once */
+#define MIVOXM_NOTE_OFF 255  /* XM key off (97 in an XM file), IT ===: the note is released */
+
 /* One channel at the current position (after the frames rendered so far): what a level
  * meter or a visualiser shows. */
 typedef struct mivoxm_channel_state {
-    int note;         /* the note of the current row's cell: 0 none, 1..96, 97 key off */
+    int note;         /* the note of the current row's cell: a MIVOXM_NOTE_... value (since
+                         1.2; 1.1 gave 97 for an XM key off and the formats' own codes) */
     int instrument;   /* the instrument of the current row's cell, 0 none */
     int volume;       /* the channel's volume, 0..64 */
     int final_volume; /* what is heard, 0..4096, after envelopes and global volume */
@@ -101,7 +128,7 @@ typedef struct mivoxm_channel_state {
     int active;       /* 1 while a sample sounds */
 } mivoxm_channel_state;
 
-/* major * 10000 + minor * 100 + patch of the library in use: 10100 for 1.1.0. */
+/* major * 10000 + minor * 100 + patch of the library in use: 10200 for 1.2.0. */
 MIVOXM_API int mivoxm_version(void);
 MIVOXM_API const char* mivoxm_error_string(int code);
 
@@ -117,11 +144,16 @@ MIVOXM_API void mivoxm_destroy(mivoxm_player* player); /* NULL allowed */
 MIVOXM_API int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size);
 MIVOXM_API int mivoxm_load_file(mivoxm_player* player, const char* path);
 
-/* Settings; each takes effect from the next frame rendered. */
+/* Settings; each takes effect from the next frame rendered. A load keeps every setting
+ * made on the player (interpolation, clipping, repeat, gain, stereo separation, level
+ * metering, the tempo and pitch factors) but the channels' mute and volume and the subsong,
+ * which start afresh with each module. */
 MIVOXM_API int mivoxm_set_interpolation(mivoxm_player* player, int kind);
 MIVOXM_API int mivoxm_set_clipping(mivoxm_player* player, int on); /* 1 saturate (default), 0 wrap */
 /* How often the song plays again after its end: 0 stops there (the default), -1 never
- * stops, n > 0 plays n more times. Set after the end, it plays on from there. */
+ * stops, n > 0 plays n more times. Set after the end, it plays on from there. Each repeat
+ * plays on from the row that ended the song (so a song that jumps back to its middle
+ * repeats from there); mivoxm_get_loop_count counts them. */
 MIVOXM_API int mivoxm_set_repeat(mivoxm_player* player, int count);
 
 /* Renders up to `frames` frames of interleaved samples into `out` (frames * channels
@@ -133,43 +165,34 @@ MIVOXM_API int mivoxm_set_repeat(mivoxm_player* player, int count);
 MIVOXM_API size_t mivoxm_render_s16(mivoxm_player* player, int16_t* out, size_t frames);
 
 /* Why the song ended once mivoxm_render_s16 has answered fewer frames: "position jump",
- * "end of order list" or "return to a played row"; "" before. */
+ * "end of order list" or "return to a played row"; "" before. mivoxm_get_end_reason_code
+ * (since 1.2) answers it as a code. */
 MIVOXM_API const char* mivoxm_get_end_reason(const mivoxm_player* player);
 
-/* Back to the song's start (the repeat count starts again): the output is then byte for
- * byte that of a fresh load of the module, whatever was played before. */
+/* Back to the song's start (the selected subsong's, since 1.2; the repeat and loop counts
+ * start again): the output is then byte for byte that of a fresh load of the module (with
+ * the subsong selected), whatever was played before. */
 MIVOXM_API int mivoxm_rewind(mivoxm_player* player);
-/* Plays on from the first row of order position `order` (0 .. song length - 1), as a
- * player's seek does: speed, tempo, volumes and every channel start as at the song's
- * start. The rows a play from the start would have played before it first came there
- * count as played, so the song ends where that play ends; the time
- * (mivoxm_get_position_seconds) is that play's at that point (its end, for a position it
- * never reaches). */
+/* Plays on from where a straight play of the song from its start first comes to order
+ * position `order` (0 .. song length - 1), in the state that play has there (speed, tempo,
+ * volumes, every channel): exactly mivoxm_seek_seconds to that moment (since 1.2; 1.1 started
+ * speed, tempo and volumes afresh there). The row is the first the play meets there (0 unless a
+ * jump enters the pattern in its middle). MIVOXM_E_NOT_PLAYED (since 1.2) for a position the
+ * song never plays (another subsong's, or none's), MIVOXM_E_INVALID_ARGUMENT outside the
+ * order list. Costs what a seek by time costs. */
 MIVOXM_API int mivoxm_seek_order(mivoxm_player* player, int order);
 
-/* The order position and row being played after the frames rendered so far (right after
- * a load, rewind or seek: where play starts). */
+/* The order position and row being played at the next frame to be rendered (right after a
+ * load, rewind or seek: where play starts; since 1.2 a row that starts exactly at that frame
+ * is the one named, whichever way play came there). */
 MIVOXM_API int mivoxm_get_position(const mivoxm_player* player, int* order, int* row);
 
-/* Time (since 1.1). Seconds from the song's start to the next frame to be rendered: frames
- * rendered since the start (or since the point a seek put play at) / sample rate; 0 without
- * a module. */
-MIVOXM_API double mivoxm_get_position_seconds(const mivoxm_player* player);
-/* Plays on from `seconds` (0 .. the song's duration; up to three hours for a song that
- * does not end) as exactly as a play from the start: the frames rendered next are byte for
- * byte those a render from the start (same settings, no seek) gives from frame
- * round(seconds * sample rate) on, and the song ends where that render ends. The repeat
- * count starts again. The first seek to a point renders the song up to it (once per load,
- * interpolation, gain and channel mute or volume), keeping a copy of the playing state every few seconds
- * (64 MiB of them at most); a later seek renders only from the nearest copy before it, a
- * few milliseconds at most. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
- * MIVOXM_E_NO_MODULE without a module, MIVOXM_E_NO_MEMORY when the copies cannot be kept
- * (play then stands at the song's start). */
-MIVOXM_API int mivoxm_seek_seconds(mivoxm_player* player, double seconds);
-/* Seconds from the song's start to its end, computed once per load from the module alone
- * (playback is not disturbed); 0 without a module, -1 when the song does not end within
- * three hours. */
-MIVOXM_API double mivoxm_get_duration(mivoxm_player* player);
+/* Seconds from the song's start to its end, computed once per load (and subsong) from the
+ * module's sequencer alone, without mixing and without disturbing playback; 0 without a
+ * module, -1 when the song does not end within three hours. The selected subsong's (since
+ * 1.2). The first call after a load costs a run of the sequencer over the song (a few
+ * milliseconds); later ones nothing. const since 1.2 (it changes nothing a program sees). */
+MIVOXM_API double mivoxm_get_duration(const mivoxm_player* player);
 
 MIVOXM_API int mivoxm_get_module_info(const mivoxm_player* player, mivoxm_module_info* info);
 /* channel 0 .. channels - 1 of the module. */
@@ -179,7 +202,32 @@ MIVOXM_API int mivoxm_get_channel_state(const mivoxm_player* player, int channel
 /* Threads, as for the 1.0 calls: a player is driven from one thread at a time, getters
  * included (a level meter read on the main thread while a sound callback renders needs
  * the caller's lock around both); mivoxm_probe takes no player and may run anywhere. None
- * of these calls blocks, and none but mivoxm_create2 allocates. */
+ * of these calls blocks. Allocation: see Memory at the top (mivoxm_create2 and
+ * mivoxm_seek_seconds allocate). */
+
+/* Time. Seconds from the song's start to the next frame to be rendered: frames rendered
+ * since the start (or since the point a seek put play at) / sample rate; 0 without a
+ * module. With repeats it runs on past the duration: mivoxm_get_song_position_seconds
+ * (since 1.2) gives the place within the song. */
+MIVOXM_API double mivoxm_get_position_seconds(const mivoxm_player* player);
+/* Plays on from `seconds` (0 .. the song's duration; up to three hours for a song that
+ * does not end) as exactly as a play from the start: the frames rendered next are byte for
+ * byte those a render from the start with the same interpolation gives from frame
+ * round(seconds * sample rate) on, and the song ends where that render ends. The repeat and
+ * loop counts start again. The program's gain, channel mute and channel volume act on top
+ * of the song's state (since 1.2): the output is that of a straight play with the default
+ * mix up to the point, with the program's mix set at that moment (taking effect from the
+ * next tick, ramped, as any change of them does).
+ * Cost: the first seek to a point renders the song up to it (once per load, subsong and
+ * interpolation), keeping copies of the playing state spaced by the work of rendering
+ * between them (about a millisecond of it each on a 2020s desktop, 64 MiB of copies at
+ * most: a very heavy long song spaces them wider); a later seek renders only from the
+ * nearest copy before it. mivoxm_prepare_seeking makes every copy ahead, on another thread.
+ * Gain, mute and channel volume keep the copies (since 1.2); another interpolation needs
+ * copies of its own. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
+ * MIVOXM_E_NO_MODULE without a module, MIVOXM_E_NO_MEMORY when the copies cannot be kept
+ * (play then stands at the song's start). */
+MIVOXM_API int mivoxm_seek_seconds(mivoxm_player* player, double seconds);
 
 /* mivoxm_create with a reason for failing: *error (when error is not NULL) becomes
  * MIVOXM_OK, MIVOXM_E_INVALID_ARGUMENT for a rate or channel count out of range, or
@@ -204,7 +252,7 @@ MIVOXM_API int mivoxm_get_last_error(const mivoxm_player* player);
  * file damaged past its headers (cut inside its patterns) may still fail to load; S3M and
  * IT are told by their magic alone. */
 MIVOXM_API int mivoxm_probe(const void* data, size_t size);
-/* The name of a format mivoxm_probe answers: "MOD" for MIVOXM_FORMAT_MOD, and so on (in
+/* (Since 1.2.) The name of a format mivoxm_probe answers: "MOD" for MIVOXM_FORMAT_MOD, and so on (in
  * lower case, the files' usual extension); NULL for MIVOXM_FORMAT_NONE and numbers no format
  * has. Formats are numbered from 1 without gaps: asking from 1 until NULL lists every format
  * this library reads (a file chooser's list, say). Any thread, any time. */
@@ -249,14 +297,14 @@ MIVOXM_API int mivoxm_set_channel_mute(mivoxm_player* player, int channel, int m
 MIVOXM_API int mivoxm_set_channel_volume(mivoxm_player* player, int channel, int volume);
 
 /* The sound a channel made over the last block rendered (the last call's last 4096 frames
- * or fewer): the peak of what its voice added to the output, in 16-bit units 0..32767 (a
+ * or fewer): the peak of what its voice, and the background voices its earlier notes go on
+ * in (IT's new-note actions, since 1.2), added to the output, in 16-bit units 0..32767 (a
  * full-scale square wave alone at gain 0 reads about 32767 on its louder side), measured from
  * the sample values the voice read (up to 64 of them in every stretch between volume
  * changes) at the volumes it had, so interpolation and the filter can make the true peak a
- * little different. 0 for a silent, muted or stopped channel. Measuring costs each render a
- * little time, so a player measures from the first call of this on: that first call answers
- * 0, later ones the block rendered last. A negative MIVOXM_E_... code for a bad player or
- * channel. */
+ * little different. 0 for a silent, muted or stopped channel, and while metering is off
+ * (mivoxm_set_level_metering; since 1.2 this call changes nothing, where in 1.1 its first
+ * call switched measuring on). A negative MIVOXM_E_... code for a bad player or channel. */
 MIVOXM_API int mivoxm_get_channel_level(const mivoxm_player* player, int channel);
 
 /* The song message (UTF-8, lines separated by "\n", "" for none). MOD and XM files keep
@@ -276,15 +324,14 @@ MIVOXM_API const char* mivoxm_get_sample_name(const mivoxm_player* player, int i
 
 /* Patterns for a display. The order list: the pattern number (0..255) at order position
  * 0 .. song_length - 1. A pattern's rows (0 for a number the module does not use; patterns
- * are numbered 0..255). A cell as stored: for MOD and XM as below; S3M and IT cells keep
- * their formats' own codes, as their trackers show them: note 1..120 (the format's notes
- * 0..119 plus one: S3M's C-4 and IT's C-5, the middle C, are 49 and 61), 253 note fade,
- * 254 note cut, 255 note off; volume 0x100 | the volume-column byte in IT's encoding (0..64
- * volume, 65..124 the slides a..f, 128..192 panning, 193..212 portamento and vibrato; S3M
- * uses the volumes), 0 for none; effect 1..26 for the letters A..Z, 0 none. */
+ * are numbered 0..255). A cell as stored: the note a MIVOXM_NOTE_... value in every format
+ * (since 1.2); the rest for MOD and XM as below; S3M and IT cells keep their formats' own
+ * codes, as their trackers show them: volume 0x100 | the volume-column byte in IT's encoding
+ * (0..64 volume, 65..124 the slides a..f, 128..192 panning, 193..212 portamento and vibrato;
+ * S3M uses the volumes), 0 for none; effect 1..26 for the letters A..Z, 0 none. */
 typedef struct mivoxm_pattern_cell {
     size_t struct_size; /* set to sizeof(mivoxm_pattern_cell) by the caller */
-    int note;           /* 0 none, 1..96 (C-0..B-7, 49 is C-4), 97 key off */
+    int note;           /* MIVOXM_NOTE_NONE, 1..MIVOXM_NOTE_MAX or MIVOXM_NOTE_FADE, _CUT, _OFF */
     int instrument;     /* 0 none, 1..255 */
     int volume;         /* the XM volume-column byte (0 none, 0x10..0x50 volume 0..64, then
                            the volume-column effects); 0 in MODs */
@@ -298,6 +345,133 @@ MIVOXM_API int mivoxm_get_pattern_rows(const mivoxm_player* player, int pattern)
  * struct_size smaller than 1.1's. */
 MIVOXM_API int mivoxm_get_pattern_cell(const mivoxm_player* player, int pattern, int row, int channel,
                                        mivoxm_pattern_cell* cell);
+
+/* ---- Since 1.2 ------------------------------------------------------------------ */
+/* Threads, as for the calls before: one thread at a time drives a player, but for
+ * mivoxm_prepare_seeking (see there). Every call below costs at most a few microseconds and
+ * allocates nothing, unless its text says otherwise. */
+
+/* Tempo and pitch factors, as ratios 0.25..4 (1, the default, plays the song as it is, byte
+ * for byte). The tempo factor plays the song that much faster without changing its pitch:
+ * every tick lasts 1 / factor as long (rounded down to a whole frame, as ticks are); the pitch
+ * factor transposes without changing the tempo: every voice's frequency times the factor
+ * (2 an octave up, 0.5 one down, 1.0594631 a semitone). Each takes effect from the next tick,
+ * and lasts across loads. They are part of the song's state: durations, seeks (a seek renders
+ * as a straight play with the factors set throughout), positions in seconds and subsongs' times
+ * follow the factors set now, so a change makes the next seek build its copies again (call
+ * mivoxm_prepare_seeking after it to make them ahead). MIVOXM_E_INVALID_ARGUMENT outside
+ * 0.25..4 (NaN included). */
+MIVOXM_API int mivoxm_set_tempo_factor(mivoxm_player* player, double factor);
+MIVOXM_API int mivoxm_set_pitch_factor(mivoxm_player* player, double factor);
+
+/* Why the song ended, as a code: MIVOXM_END_NONE before the end (or after a rewind, seek or
+ * repeat), else the route play took back to a row it had played. */
+#define MIVOXM_END_NONE 0
+#define MIVOXM_END_POSITION_JUMP 1 /* "position jump" */
+#define MIVOXM_END_ORDER_LIST 2    /* "end of order list" */
+#define MIVOXM_END_PLAYED_ROW 3    /* "return to a played row" */
+MIVOXM_API int mivoxm_get_end_reason_code(const mivoxm_player* player);
+
+/* Level metering: 1 measures every channel's level on each render (what
+ * mivoxm_get_channel_level answers; the default), 0 stops measuring (renders a little
+ * faster; the levels then read 0). Kept across loads. */
+MIVOXM_API int mivoxm_set_level_metering(mivoxm_player* player, int on);
+/* Voices sounding at the next frame: the channels' and the background voices that IT's
+ * new-note actions keep sounding (0 .. 256); a negative code for a bad player or none loaded. */
+MIVOXM_API int mivoxm_get_playing_voices(const mivoxm_player* player);
+
+/* As mivoxm_seek_order, to where a straight play first comes to `row` of order position
+ * `order` (rows 0 .. the pattern's rows - 1): MIVOXM_E_NOT_PLAYED for a row the song never
+ * plays (rows a jump skips, another subsong's), MIVOXM_E_INVALID_ARGUMENT outside the order
+ * list or the pattern. The same cost as a seek by time. */
+MIVOXM_API int mivoxm_seek_order_row(mivoxm_player* player, int order, int row);
+
+/* Repeats as a player shows them: how often the song has ended and played on since the
+ * last load, rewind, seek or subsong choice (0 during the first play), and seconds within the
+ * song: the time a straight play is at the same place (repeats play on from the row that
+ * ended the song, so after a loop this is that row's time plus the time played since; it
+ * stays below the duration as long as the repeat plays as the first play did). A negative
+ * code (the count) or 0 (the seconds) without a module. The first call after a load may run
+ * the song's map (as mivoxm_get_duration does). */
+MIVOXM_API int mivoxm_get_loop_count(const mivoxm_player* player);
+MIVOXM_API double mivoxm_get_song_position_seconds(const mivoxm_player* player);
+
+/* Makes every seek copy of the loaded module (selected subsong, current interpolation and
+ * factors) ahead, so that any seek after it renders at most about a millisecond of work. It may run
+ * on any thread of the program's, at the same time as any call on the same player from the
+ * thread that drives it (renders included; the program's audio lock need not, and should not,
+ * be held around it): it works on a second copy of the module of its own (as much memory
+ * again as the module, while it runs) and takes no lock a render takes (only a lock of its
+ * own, for a few microseconds, which the loads, seeks, rewinds and the settings it depends on
+ * take too). It must not run at the same time as mivoxm_destroy on that player. What it made
+ * is taken by the player's next seek or rewind after it returned (on the thread driving the
+ * player: a few microseconds, and the player's former copy of the module is freed there),
+ * provided the player still holds the same load, subsong, interpolation and tempo and pitch
+ * factors; else it waits (for those settings to come back) or, after another load, is dropped. Costs one render of the whole song (a render of a five-minute song runs in a
+ * second or two) and up to 64 MiB. MIVOXM_OK, MIVOXM_E_NO_MODULE, MIVOXM_E_NO_MEMORY. */
+MIVOXM_API int mivoxm_prepare_seeking(mivoxm_player* player);
+
+/* Loading from a stream (a game's pack or an archive), with the limits and errors of
+ * mivoxm_load_memory: the module's bytes are read from the stream's current position to its
+ * end. `read` fills up to `bytes` bytes of `buffer` and answers how many (0 at the end, a
+ * negative number for an error: MIVOXM_E_FILE); `seek` (NULL allowed) moves to `offset` from
+ * MIVOXM_SEEK_SET (the start), MIVOXM_SEEK_CUR or MIVOXM_SEEK_END and answers the new position
+ * or a negative number: with it, a stream longer than the largest module is refused from its
+ * size, unread (MIVOXM_E_NOT_A_MODULE), else after reading one byte beyond it. The callbacks
+ * run on the calling thread, before the call returns. */
+#define MIVOXM_SEEK_SET 0
+#define MIVOXM_SEEK_CUR 1
+#define MIVOXM_SEEK_END 2
+typedef int64_t (*mivoxm_read_fn)(void* user, void* buffer, size_t bytes);
+typedef int64_t (*mivoxm_seek_fn)(void* user, int64_t offset, int whence);
+MIVOXM_API int mivoxm_load_callbacks(mivoxm_player* player, mivoxm_read_fn read, mivoxm_seek_fn seek, void* user);
+/* The same from a stdio stream opened for reading in binary mode, from its current
+ * position; the stream stays open (the caller closes it). */
+MIVOXM_API int mivoxm_load_stdio(mivoxm_player* player, FILE* file);
+
+/* Subsongs: the songs one order list holds. The first starts at order position 0; each
+ * next one at the first position no song before it plays a row of (after a stop, or behind
+ * a jump) that names a pattern. At most 64 are listed. None of the formats read here names
+ * its subsongs. Selecting one stands play at its start (as a rewind does); duration, seeks,
+ * positions in seconds, repeats and the song's end then act within it. A load selects 0.
+ * The first call after a load runs the sequencer over every subsong (milliseconds). */
+typedef struct mivoxm_subsong_info {
+    size_t struct_size; /* set to sizeof(mivoxm_subsong_info) by the caller */
+    int start_order;    /* the order position it starts at */
+    double duration;    /* seconds, -1 when it does not end within three hours */
+} mivoxm_subsong_info;
+MIVOXM_API int mivoxm_get_subsong_count(const mivoxm_player* player);
+MIVOXM_API int mivoxm_get_subsong_info(const mivoxm_player* player, int subsong, mivoxm_subsong_info* info);
+MIVOXM_API int mivoxm_select_subsong(mivoxm_player* player, int subsong);
+MIVOXM_API int mivoxm_get_subsong(const mivoxm_player* player); /* the selected one */
+
+/* Events in sync with the music: what happened in the frames the last render call wrote,
+ * each at its frame offset in that block (0 .. frames - 1), for a game to act on after the
+ * call (no callback runs on the audio thread). Several at one frame come in the order end,
+ * loop, row, markers (markers by channel). The list is filled by every render call (s16 and
+ * float; up to 4096 events a call: a call of a few seconds or less never meets that many) and
+ * emptied by the next; seeks, rewinds and loads empty it. */
+#define MIVOXM_EVENT_ROW 1    /* a row starts: order, row */
+#define MIVOXM_EVENT_LOOP 2   /* a repeat starts (mivoxm_set_repeat): value the loop count */
+#define MIVOXM_EVENT_END 3    /* the song ends (frame = the frames the call answered when it does
+                                 not repeat; else where the repeat plays on) */
+#define MIVOXM_EVENT_MARKER 4 /* a marker effect on the row starting: channel, value. Markers are
+                                 the effects demos and games have used for sync, which play
+                                 nothing here: MOD and XM E8x (value x, 0..15), S3M Zxx (value
+                                 xx) and S0x, IT S0x (value x, 1..15; IT's S00 repeats the last
+                                 S command, so it is none) */
+typedef struct mivoxm_event {
+    int type;    /* MIVOXM_EVENT_... */
+    int frame;   /* offset in the block the last render call wrote */
+    int order;   /* the row's order position (ROW, MARKER; END: the row that ended it) */
+    int row;
+    int channel; /* MARKER: 0 .. channels - 1; else -1 */
+    int value;   /* MARKER: the effect's value; LOOP: the loop count; else 0 */
+} mivoxm_event;
+/* Copies up to `capacity` events of the last render call into `events` (NULL allowed with
+ * capacity 0) and answers how many that call met (more than capacity when the list was too
+ * short: the first ones are copied), or a negative code. */
+MIVOXM_API int mivoxm_get_events(const mivoxm_player* player, mivoxm_event* events, int capacity);
 
 #ifdef __cplusplus
 }

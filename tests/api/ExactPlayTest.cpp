@@ -117,7 +117,7 @@ std::vector<Case> Cases(bool Real = true)
         return cases;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".mod" && ext != ".xm"))
+        if (!e.is_regular_file() || (ext != ".mod" && ext != ".xm" && ext != ".s3m" && ext != ".it"))
             continue;
         std::ifstream in(e.path(), std::ios::binary);
         cases.push_back({e.path().filename().string(), Bytes(std::istreambuf_iterator<char>(in), {}), 11025, 1});
@@ -178,28 +178,111 @@ TEST(ExactPlay, RewindPlaysAsAFreshLoad)
     }
 }
 
-TEST(ExactPlay, SeekToAnOrderPlaysAsAFreshLoadSeekingThere)
+// Seeking to an order position (or an order position and a row) plays on as the straight
+// play does from its first arrival there, in that play's state (speed, tempo, volumes): the
+// frame is told by the straight play's own row events, so the two do not lean on each other's
+// bookkeeping. A position the straight play never comes to answers MIVOXM_E_NOT_PLAYED.
+TEST(ExactPlay, SeekToAnOrderPlaysOnFromTheStraightPlaysFirstArrival)
 {
     for (const Case& c : Cases()) {
-        const std::size_t window = static_cast<std::size_t>(c.Rate) * 3;
-        Player probe = Load(c);
+        // The straight play's first arrivals, from its events.
+        Player straight = Load(c);
+        std::vector<std::int16_t> whole;
+        std::vector<long long> firstAt(256, -1);
+        std::vector<int> firstRow(256, -1);
+        std::vector<long long> rowAt(256 * 256, -1);
+        std::vector<std::int16_t> buffer(1000 * static_cast<std::size_t>(c.Channels));
+        for (;;) {
+            const std::size_t n = mivoxm_render_s16(straight.get(), buffer.data(), 1000);
+            mivoxm_event events[64];
+            const int count = mivoxm_get_events(straight.get(), events, 64);
+            ASSERT_LE(count, 64) << c.Name;
+            const long long base = static_cast<long long>(whole.size()) / c.Channels;
+            for (int i = 0; i < count; ++i) {
+                const mivoxm_event& e = events[i];
+                if (e.type != MIVOXM_EVENT_ROW)
+                    continue;
+                if (firstAt[static_cast<std::size_t>(e.order)] < 0)
+                    firstAt[static_cast<std::size_t>(e.order)] = base + e.frame, firstRow[static_cast<std::size_t>(e.order)] = e.row;
+                if (rowAt[static_cast<std::size_t>(e.order * 256 + e.row)] < 0)
+                    rowAt[static_cast<std::size_t>(e.order * 256 + e.row)] = base + e.frame;
+            }
+            whole.insert(whole.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * static_cast<std::size_t>(c.Channels)));
+            if (n < 1000)
+                break;
+        }
+        const long long end = static_cast<long long>(whole.size()) / c.Channels;
         mivoxm_module_info info{};
-        ASSERT_EQ(mivoxm_get_module_info(probe.get(), &info), MIVOXM_OK);
-        for (int k : {1, info.song_length - 1}) {
-            if (k < 1 || k >= info.song_length)
+        ASSERT_EQ(mivoxm_get_module_info(straight.get(), &info), MIVOXM_OK);
+        Player p = Load(c);
+        Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate) * 4 + 77); // somewhere else first
+        for (int k = 0; k < info.song_length; ++k) {
+            const long long at = firstAt[static_cast<std::size_t>(k)];
+            if (at < 0) {
+                EXPECT_EQ(mivoxm_seek_order(p.get(), k), MIVOXM_E_NOT_PLAYED) << c.Name << " order " << k;
                 continue;
-            Player fresh = Load(c);
-            ASSERT_EQ(mivoxm_seek_order(fresh.get(), k), MIVOXM_OK);
-            const auto expected = Render(fresh.get(), c.Channels, window);
-            Player p = Load(c);
-            Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate) * 4 + 77);
-            ASSERT_EQ(mivoxm_seek_order(p.get(), k), MIVOXM_OK);
+            }
+            ASSERT_EQ(mivoxm_seek_order(p.get(), k), MIVOXM_OK) << c.Name << " order " << k;
             int order = -1, row = -1;
             ASSERT_EQ(mivoxm_get_position(p.get(), &order, &row), MIVOXM_OK);
             EXPECT_EQ(order, k) << c.Name; // at once, before anything is rendered
-            EXPECT_EQ(row, 0) << c.Name;
-            EXPECT_TRUE(Render(p.get(), c.Channels, window) == expected) << c.Name << " order " << k;
+            EXPECT_EQ(row, firstRow[static_cast<std::size_t>(k)]) << c.Name;
+            EXPECT_EQ(mivoxm_get_position_seconds(p.get()), double(at) / c.Rate) << c.Name << " order " << k;
+            const auto got = Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate) / 2);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin() + static_cast<std::ptrdiff_t>(at * c.Channels)) &&
+                        static_cast<long long>(got.size()) == std::min<long long>(c.Rate / 2, end - at) * c.Channels)
+                << c.Name << " order " << k;
         }
+        // Order and row: a few rows of the first and last positions played, and rows never played.
+        for (int k : {0, info.song_length - 1}) {
+            for (int r : {0, 1, 5, 63}) {
+                if (r >= mivoxm_get_pattern_rows(p.get(), mivoxm_get_order(p.get(), k)))
+                    continue;
+                const long long at = rowAt[static_cast<std::size_t>(k * 256 + r)];
+                const int status = mivoxm_seek_order_row(p.get(), k, r);
+                if (at < 0) {
+                    EXPECT_EQ(status, MIVOXM_E_NOT_PLAYED) << c.Name << " " << k << "/" << r;
+                    continue;
+                }
+                ASSERT_EQ(status, MIVOXM_OK) << c.Name << " " << k << "/" << r;
+                int order = -1, row = -1;
+                mivoxm_get_position(p.get(), &order, &row);
+                EXPECT_EQ(order * 256 + row, k * 256 + r) << c.Name;
+                const auto got = Render(p.get(), c.Channels, 3000);
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin() + static_cast<std::ptrdiff_t>(at * c.Channels)))
+                    << c.Name << " " << k << "/" << r;
+            }
+        }
+    }
+}
+
+// Seeks by time and by order name one position for one moment: where a row starts exactly at
+// the frame, that row, as a straight play rendered up to the frame names it.
+TEST(ExactPlay, OnePositionForOneMoment)
+{
+    for (const Case& c : Cases(false)) {
+        Player p = Load(c), q = Load(c);
+        mivoxm_module_info info{};
+        ASSERT_EQ(mivoxm_get_module_info(p.get(), &info), MIVOXM_OK);
+        ASSERT_EQ(mivoxm_seek_order(p.get(), 1), MIVOXM_OK) << c.Name;
+        const double at = mivoxm_get_position_seconds(p.get());
+        ASSERT_EQ(mivoxm_seek_seconds(q.get(), at), MIVOXM_OK) << c.Name;
+        int o1 = -1, r1 = -1, o2 = -2, r2 = -2;
+        mivoxm_get_position(p.get(), &o1, &r1);
+        mivoxm_get_position(q.get(), &o2, &r2);
+        EXPECT_EQ(o1, 1) << c.Name;
+        EXPECT_EQ(o2, o1) << c.Name;
+        EXPECT_EQ(r2, r1) << c.Name;
+        Player straight = Load(c);
+        Render(straight.get(), c.Channels, static_cast<std::size_t>(std::llround(at * c.Rate)), 777);
+        mivoxm_get_position(straight.get(), &o2, &r2);
+        EXPECT_EQ(o2 * 256 + r2, o1 * 256 + r1) << c.Name;
+        // One frame later the row has started in all three.
+        Render(straight.get(), c.Channels, 1);
+        Render(p.get(), c.Channels, 1);
+        mivoxm_get_position(straight.get(), &o2, &r2);
+        mivoxm_get_position(p.get(), &o1, &r1);
+        EXPECT_EQ(o2 * 256 + r2, o1 * 256 + r1) << c.Name;
     }
 }
 
@@ -283,36 +366,38 @@ TEST(ExactPlay, SeeksPlayOnAsTheStraightPlayAndEndWhereItEnds)
     }
 }
 
-// The program's channel settings are no part of the playing state a seek puts back: a seek made
-// after they change plays what a straight play under them plays, though the copies it starts
-// from were first taken without them.
-TEST(ExactPlay, SeeksKeepTheChannelSettings)
+// The program's mix (gain, channel mute and volume) is no part of the playing state the seek
+// copies hold: a seek after the mix changed plays what a straight play with the default mix
+// plays up to the point with the mix set there, though the copies were taken before the
+// change (and are kept: the seek costs what it cost before, see bench/SeekBench.cpp).
+TEST(ExactPlay, SeeksPutTheProgramsMixOnTopOfTheSongsState)
 {
+    auto set = [](mivoxm_player* p) {
+        ASSERT_EQ(mivoxm_set_channel_mute(p, 0, 1), MIVOXM_OK);
+        ASSERT_EQ(mivoxm_set_channel_volume(p, 1, 32), MIVOXM_OK);
+        ASSERT_EQ(mivoxm_set_gain_millibel(p, -600), MIVOXM_OK);
+    };
     for (const Case& c : Cases()) {
-        auto set = [](mivoxm_player* p) {
-            ASSERT_EQ(mivoxm_set_channel_mute(p, 0, 1), MIVOXM_OK);
-            ASSERT_EQ(mivoxm_set_channel_volume(p, 1, 32), MIVOXM_OK);
-        };
         Player straight = Load(c);
-        set(straight.get());
         const double duration = mivoxm_get_duration(straight.get());
         ASSERT_GT(duration, 1.5) << c.Name;
-        // Past the first copies (two seconds apart), with a second to play from there.
         const auto at = static_cast<std::size_t>(std::min(duration - 1.0, 7.5) * c.Rate) - 123;
-        const auto whole = Render(straight.get(), c.Channels, at + static_cast<std::size_t>(c.Rate));
-        ASSERT_EQ(whole.size(), (at + static_cast<std::size_t>(c.Rate)) * static_cast<std::size_t>(c.Channels)) << c.Name;
+        auto whole = Render(straight.get(), c.Channels, at);
+        set(straight.get());
+        const auto after = Render(straight.get(), c.Channels, static_cast<std::size_t>(c.Rate));
+        ASSERT_EQ(after.size(), static_cast<std::size_t>(c.Rate * c.Channels)) << c.Name;
 
         Player p = Load(c);
-        ASSERT_EQ(mivoxm_seek_seconds(p.get(), double(at) / c.Rate), MIVOXM_OK) << c.Name; // copies without the settings
+        ASSERT_EQ(mivoxm_seek_seconds(p.get(), duration), MIVOXM_OK) << c.Name; // every copy, with the default mix
         set(p.get());
         ASSERT_EQ(mivoxm_seek_seconds(p.get(), double(at) / c.Rate), MIVOXM_OK) << c.Name;
-        const auto got = Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate));
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.end() - static_cast<std::ptrdiff_t>(got.size())) &&
-                    got.size() == static_cast<std::size_t>(c.Rate * c.Channels))
-            << c.Name;
-        ASSERT_EQ(mivoxm_rewind(p.get()), MIVOXM_OK); // a rewind keeps them too
-        const auto again = Render(p.get(), c.Channels, at);
-        EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin())) << c.Name;
+        EXPECT_TRUE(Render(p.get(), c.Channels, static_cast<std::size_t>(c.Rate)) == after) << c.Name;
+
+        // A rewind keeps the mix: it plays as a fresh load with the mix set before the first frame.
+        Player fresh = Load(c);
+        set(fresh.get());
+        ASSERT_EQ(mivoxm_rewind(p.get()), MIVOXM_OK);
+        EXPECT_TRUE(Render(p.get(), c.Channels, at) == Render(fresh.get(), c.Channels, at)) << c.Name;
     }
 }
 

@@ -162,7 +162,7 @@ TEST(ModuleWords, OrderListRowsAndCellsAsStored)
     EXPECT_EQ(cell.effect, 16);
     EXPECT_EQ(cell.parameter, 0x40);
     ASSERT_EQ(mivoxm_get_pattern_cell(x.get(), 1, 39, 2, &cell), MIVOXM_OK);
-    EXPECT_EQ(cell.note, 97);
+    EXPECT_EQ(cell.note, MIVOXM_NOTE_OFF); // an XM key off (97 in the file) reads as in every format
     EXPECT_EQ(cell.effect, 20);
     ASSERT_EQ(mivoxm_get_pattern_cell(x.get(), 0, 0, 0, &cell), MIVOXM_OK);
     EXPECT_EQ(cell.note + cell.instrument + cell.volume + cell.effect + cell.parameter, 0);

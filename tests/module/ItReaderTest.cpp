@@ -296,7 +296,7 @@ TEST(ItReader, InstrumentsKeyboardAndEnvelopes)
     EXPECT_EQ(x.FNewNoteAction, TMivoXMNewNoteAction::Off);
     EXPECT_EQ(x.FDuplicateCheck, TMivoXMDuplicateCheck::Note);
     EXPECT_EQ(x.FDuplicateAction, TMivoXMDuplicateAction::Fade);
-    EXPECT_EQ(x.FFadeoutIT, 1024);
+    EXPECT_EQ(x.FFadeout, 1024 * 64);
     EXPECT_EQ(x.FPitchPanSeparation, -32);
     EXPECT_EQ(x.FPitchPanCenter, 60);
     EXPECT_EQ(x.FGlobalVolume, 100);
@@ -355,7 +355,7 @@ TEST(ItReader, OldInstrumentsBecomeTheNewModel)
     auto m = LoadIt(b);
     const TMivoXMInstrument& x = *m->FInstruments[1];
     EXPECT_EQ(m->FCompatibleWith, 0x0100);
-    EXPECT_EQ(x.FFadeoutIT, 80); // against a count of 512 in IT 1.xx
+    EXPECT_EQ(x.FFadeout, 80 * 64); // 80 against a count of 512 in IT 1.xx
     EXPECT_EQ(x.FNewNoteAction, TMivoXMNewNoteAction::Fade);
     EXPECT_EQ(x.FDuplicateCheck, TMivoXMDuplicateCheck::Note);
     EXPECT_EQ(x.FDuplicateAction, TMivoXMDuplicateAction::Cut);

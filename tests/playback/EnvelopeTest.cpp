@@ -103,7 +103,7 @@ TEST(Envelope, FadeoutRunsOnlyUnderAVolumeEnvelope)
 {
     testing_support::Song song(1);
     TMivoXMInstrument& in = song.Instrument(1);
-    in.FFadeout = 4096;
+    in.FFadeout = 2 * 4096;
     song.Set(0, 0, 0, {49, 1, 0, 0, 0});
     song.Set(0, 1, 0, {97, 0, 0, 0, 0});
     song.Start();

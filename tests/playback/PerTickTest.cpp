@@ -44,7 +44,7 @@ TMivoXMInstrument& Enveloped(Song& s)
     e.FCount = 2;
     e.FPoints[0] = {0, 64};
     e.FPoints[1] = {10, 0};
-    in.FFadeout = 4096;
+    in.FFadeout = 2 * 4096;
     return in;
 }
 

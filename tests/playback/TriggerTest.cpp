@@ -130,7 +130,7 @@ TEST(Trigger, NoteAfterKeyOffRestartsEnvelopesButStaysReleased)
 {
     Song s(1);
     TMivoXMInstrument& in = s.Instrument(1);
-    in.FFadeout = 1000;
+    in.FFadeout = 2 * 1000;
     in.FVolumeEnvelope.FEnabled = true;
     in.FVolumeEnvelope.FCount = 2;
     in.FVolumeEnvelope.FPoints[0] = {0, 64};

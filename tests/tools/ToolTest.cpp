@@ -55,6 +55,7 @@ TEST(InfoTool, PrintsTheFacts)
     EXPECT_EQ(out.str(), "format: MOD\ntitle: short\nchannels: 4\npatterns: 2\ninstruments: 31\nsamples: 1\n"
                          "song_length: 2\nrestart: 0\nlinear_slides: no\ninitial_speed: 6\ninitial_tempo: 125\n"
                          "duration: 0:15.84\n" // 132 rows (a pattern loop plays 4 twice) of 6 ticks of 882 frames
+                         "subsongs: 1\nsubsong 0: order=0 duration=0:15.84\n"
                          "sample 1.0: frames=64 bits=8 channels=1 loop=forward start=0 length=64 volume=50 "
                          "finetune=48 relnote=0\n");
     EXPECT_TRUE(err.str().empty());
@@ -131,6 +132,7 @@ TEST(RenderTool, InfoAndRenderAgreeWhereRowsRunIntoPlayedOnes)
     std::ostringstream info, err;
     ASSERT_EQ(Info(in, info, err), 0);
     EXPECT_NE(info.str().find("duration: 0:06.00\n"), std::string::npos) << info.str();
+    EXPECT_NE(info.str().find("subsongs: 1\nsubsong 0: order=0 duration=0:06.00\n"), std::string::npos) << info.str();
     TRenderOptions options;
     options.Output = ::testing::TempDir() + "runs.wav";
     std::ostringstream out;
@@ -200,4 +202,25 @@ TEST(RenderTool, FlacHoldsTheSameSamplesAsTheWav)
     EXPECT_EQ(decoded.Channels, 2u);
     EXPECT_TRUE(decoded.Samples == expected);
     std::remove(options.Output.c_str());
+}
+
+// Info lists the subsongs: order 0 jumps back to itself, so orders 1 and 2 are a song of their
+// own, which runs on through the end of the list into order 0 (64 + 64 + 64 rows).
+TEST(InfoTool, ListsTheSubsongs)
+{
+    testing_support::ModBuilder b;
+    b.SongLength = 3;
+    for (int p = 0; p < 3; ++p) {
+        b.AddPattern();
+        b.Orders[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(p);
+    }
+    b.Samples.push_back({testing_support::Sine8(64, 16), 0, 50, 0, 32});
+    b.Cell(0, 63, 0) = {0, 0, 0xB, 0x00};
+    const std::string in = WriteTemp("subsongs.mod", b.Build());
+    std::ostringstream info, err;
+    ASSERT_EQ(Info(in, info, err), 0);
+    EXPECT_NE(info.str().find("duration: 0:07.68\nsubsongs: 2\nsubsong 0: order=0 duration=0:07.68\n"
+                              "subsong 1: order=1 duration=0:23.04\n"),
+              std::string::npos)
+        << info.str();
 }

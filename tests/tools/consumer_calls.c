@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s MODULE.mod\n", argv[0]);
         return 2;
     }
-    CHECK(mivoxm_version() == 10100);
+    CHECK(mivoxm_version() == 10200);
     CHECK(mivoxm_probe(file, size) == MIVOXM_FORMAT_MOD);
     CHECK(mivoxm_probe(file, 100) == MIVOXM_FORMAT_NONE);
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     mivoxm_pattern_cell cell;
     cell.struct_size = sizeof cell;
     CHECK(mivoxm_get_pattern_cell(p, pattern, 0, 0, &cell) == MIVOXM_OK);
-    CHECK(mivoxm_get_channel_level(p, 0) == 0); /* the first question starts the measuring */
+    CHECK(mivoxm_get_channel_level(p, 0) == 0); /* nothing rendered yet */
     int speed = 0, tempo = 0;
     CHECK(mivoxm_get_speed_tempo(p, &speed, &tempo) == MIVOXM_OK && speed > 0 && tempo >= 32);
 

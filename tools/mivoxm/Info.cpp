@@ -1,6 +1,7 @@
 // mivoxm info: the facts of a module, one key: value a line.
 #include "tools/mivoxm/Commands.h"
 
+#include "xm/api/SongMap.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/module/ModuleFacts.h"
 #include "xm/mixer/SongEnd.h"
@@ -8,7 +9,9 @@
 #include <cstdio>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 #include <ostream>
 
 namespace mivoxm::tool {
@@ -29,13 +32,20 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
     // The song's length at the tool's rate, found by the sequencer alone (the module is only
     // listed, not played); three hours at most.
     constexpr std::int32_t kRate = 44100;
-    const auto frames = FramesToSongEnd(*module, kRate, std::int64_t{3} * 3600 * kRate);
-    char duration[32] = "none";
-    if (frames) {
-        const long long hundredths = *frames * 100 / kRate;
-        std::snprintf(duration, sizeof duration, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60,
-                      hundredths % 100);
-    }
+    constexpr std::int64_t kLimit = std::int64_t{3} * 3600 * kRate;
+    auto time = [](const std::optional<std::int64_t>& Frames) {
+        char text[32] = "none";
+        if (Frames) {
+            const long long hundredths = *Frames * 100 / kRate;
+            std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60,
+                          hundredths % 100);
+        }
+        return std::string(text);
+    };
+    const std::string duration = time(FramesToSongEnd(*module, kRate, kLimit));
+    // The songs of the order list: the first is the module's song, the others start after a
+    // stop, at orders it never plays.
+    const std::vector<TSubsong> subsongs = FindSubsongs(*module, kRate, kLimit);
     Out << "format: " << facts.Format << "\n"
         << "title: " << m.FName << "\n"
         << "channels: " << m.FChannelCount << "\n"
@@ -47,7 +57,10 @@ int Info(const std::string& Path, std::ostream& Out, std::ostream& Err)
         << "linear_slides: " << (m.FLinearSlides ? "yes" : "no") << "\n"
         << "initial_speed: " << int{m.FInitialSpeed} << "\n"
         << "initial_tempo: " << int{m.FInitialTempo} << "\n"
-        << "duration: " << duration << "\n";
+        << "duration: " << duration << "\n"
+        << "subsongs: " << subsongs.size() << "\n";
+    for (std::size_t i = 0; i < subsongs.size(); ++i)
+        Out << "subsong " << i << ": order=" << subsongs[i].StartOrder << " duration=" << time(subsongs[i].EndFrame) << "\n";
     auto list = [&Out](const std::string& Name, const TMivoXMSample& s) {
         const char* loop = !s.FLoop ? "none" : s.FPingPong ? "pingpong" : "forward";
         Out << "sample " << Name << ": frames=" << s.FLength << " bits=" << s.FBits << " channels=" << s.FChannels

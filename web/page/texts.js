@@ -1,8 +1,8 @@
 // How the page writes times and pattern cells: a time as m:ss.t, and a cell as the tracker of
-// its format shows it. The library hands cells over as the module stores them: MOD and XM
-// with notes 1..96 (C-0..B-7), 97 key off, the XM volume-column byte and the XM effect numbers
-// (0..F, then letters from 10 for A); S3M and IT with notes 1..120 (C-0..B-9), 253 note fade,
-// 254 note cut, 255 note off, 0x100 | the volume-column byte (IT's encoding: 0..64 volume,
+// its format shows it. The library hands cells over with notes alike in every format (since
+// 1.2): 1..120 (C-0..B-9; MOD and XM use 1..96), 253 note fade, 254 note cut, 255 note off (an XM
+// key off; a 1.1 library gave 97); MOD and XM with the XM volume-column byte and the XM effect numbers
+// (0..F, then letters from 10 for A); S3M and IT with 0x100 | the volume-column byte (IT's encoding: 0..64 volume,
 // 65..124 the slides, 128..192 panning, 193..212 portamento and vibrato) and effects 1..26 for
 // the letters A..Z. Used by the page and, in node, by its tests.
 'use strict';
@@ -30,7 +30,7 @@
       if (n === 255) return '===';
       if (n > 120) return '???';
     } else {
-      if (n === 97) return '===';
+      if (n === 97 || n === 255) return '===';
       if (n > 97) return '???';
     }
     return NAMES[(n - 1) % 12] + Math.floor((n - 1) / 12);

@@ -31,7 +31,8 @@ const cells = [
   ['MOD', 1, 31, 0, 0x0F, 0x06, 'C-0 1F F06'],
   ['MOD', 96, 0, 0, 0, 0x47, 'B-7 .. 047'],      // an arpeggio shows as 0xy
   ['MOD', 50, 0, 0, 0x0E, 0xC3, 'C#4 .. EC3'],
-  ['XM', 97, 0, 0, 0, 0, '=== .. .. ...'],        // key off
+  ['XM', 97, 0, 0, 0, 0, '=== .. .. ...'],        // key off, as a 1.1 library gave it
+  ['XM', 255, 0, 0, 0, 0, '=== .. .. ...'],       // key off, as every format's note off since 1.2
   ['XM', 61, 128, 0x50, 0x14, 0x02, 'C-5 80 40 K02'],   // effect 20 is K
   ['XM', 0, 0, 0x10, 0x1B, 0x11, '... .. 00 R11'],
   ['XM', 0, 0, 0x65, 0x21, 0x10, '... .. -5 X10'],

@@ -1,7 +1,10 @@
-// The C interface: one player is one engine without a device, driven by its caller.
+// The C interface's calls of 1.0 and 1.1: one player is one engine without a device,
+// driven by its caller (xm/api/PlayerState.h).
 #include "mivoxm/mivoxm.h"
 
 #include "xm/api/ModuleText.h"
+#include "xm/api/PlayerState.h"
+#include "xm/api/PlayerCalls.h"
 #include "xm/mixer/MivoXM.h"
 #include "xm/mixer/Snapshot.h"
 #include "xm/module/MivoXMLimits.h"
@@ -23,104 +26,57 @@
 #include <string>
 #include <vector>
 
+using mivoxm::kChunk;
+using mivoxm::kLongestSong;
+
 namespace {
 
 static_assert(MIVOXM_INTERPOLATION_NONE == mivoxm::kInterpolationNone && MIVOXM_INTERPOLATION_LINEAR == mivoxm::kLinear &&
               MIVOXM_INTERPOLATION_CUBIC == mivoxm::kCubicSpline && MIVOXM_INTERPOLATION_SINC == mivoxm::kWindowedFIR);
+static_assert(MIVOXM_NOTE_FADE == mivoxm::kNoteFade && MIVOXM_NOTE_CUT == mivoxm::kNoteCut &&
+              MIVOXM_NOTE_OFF == mivoxm::kNoteOff);
 
-constexpr std::int32_t kChunk = 4096; // frames one engine call renders at most
-constexpr double kLongestSong = 3 * 3600.0;
+// A cell's or channel's note as the interface gives it: the same values in every format.
+int NoteValue(const mivoxm::TMivoXMModule& Module, int Note)
+{
+    const bool tracker = Module.FFormat == mivoxm::TMivoXMFormat::S3m || Module.FFormat == mivoxm::TMivoXMFormat::It;
+    if (!tracker && Note == mivoxm::kKeyOffNote)
+        return MIVOXM_NOTE_OFF;
+    return (Note >= 0 && Note <= MIVOXM_NOTE_MAX) || Note == MIVOXM_NOTE_FADE || Note == MIVOXM_NOTE_CUT ||
+                   Note == MIVOXM_NOTE_OFF
+               ? Note
+               : MIVOXM_NOTE_NONE;
+}
 
-// Snapshots of a straight play from the song's start, one every Interval frames, taken as
-// far as seeks by time have needed them. They hold what the mixer computed (click removal
-// and filter history follow the interpolated samples and the volumes), so they are good for
-// the settings they were taken with: every setting that changes what the mixer computes,
-// not only how it is converted, belongs in the key.
-struct TSeekTable {
-    struct TKey {
-        std::uint8_t Interpolation;
-        std::int32_t MasterVolume;
-        std::array<bool, 256> Muted;
-        std::array<int, 256> Volumes;
-        bool operator==(const TKey&) const = default;
+// Puts the events of the render call that just ended in order (end, loop, row, markers at
+// one frame) and drops those past its last frame, the song's end excepted. Insertion sort: the
+// list is nearly in order, and nothing is allocated.
+void FinishEvents(mivoxm_player& Player, std::size_t Frames)
+{
+    const std::size_t kept = std::min(Player.EventCount, Player.Events.size());
+    auto rank = [](const mivoxm_event& e) {
+        return e.type == MIVOXM_EVENT_END ? 0 : e.type == MIVOXM_EVENT_LOOP ? 1 : e.type == MIVOXM_EVENT_ROW ? 2 : 3;
     };
-    struct TEntry {
-        mivoxm::TMivoXMSnapshot State;
-        mivoxm::TSongEnd Played;
+    auto before = [&](const mivoxm_event& a, const mivoxm_event& b) {
+        return a.frame != b.frame ? a.frame < b.frame : rank(a) < rank(b);
     };
-    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20; // the table's memory at most
-    TKey Key{};
-    std::int64_t Interval = 0;
-    std::vector<TEntry> Entries; // Entries[i] at frame i * Interval
-};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const mivoxm_event e = Player.Events[i];
+        if (e.type != MIVOXM_EVENT_END && static_cast<std::size_t>(e.frame) >= Frames)
+            continue;
+        std::size_t j = n++;
+        for (; j > 0 && before(e, Player.Events[j - 1]); --j)
+            Player.Events[j] = Player.Events[j - 1];
+        Player.Events[j] = e;
+    }
+    Player.EventCount = n + (Player.EventCount - kept);
+}
 
 } // namespace
 
-struct mivoxm_player {
-    std::unique_ptr<mivoxm::TMivoXM> Engine;
-    mivoxm::TSongEnd SongEnd;
-    std::vector<std::uint8_t> File; // the module's bytes, for the duration
-    std::optional<std::optional<std::int64_t>> EndFrame; // once known: the song's end, if within three hours
-    bool Loaded = false;
-    bool Ended = false;
-    int Repeat = 0;
-    int RepeatsLeft = 0;
-    mivoxm::TMivoXMSnapshot Start; // the song's start as a load leaves it: rewinds and seeks start here
-    TSeekTable Seeks;
+namespace mivoxm {
 
-    // Back to the song's start, the state a fresh load of the module has, with the program's
-    // channel settings.
-    void Restart()
-    {
-        Engine->Restore(Start);
-        ApplyChannels();
-        SongEnd = {};
-        SongEnd.Attach(*Engine->FModule);
-        Engine->FModule->FRowObserver = &SongEnd;
-        RepeatsLeft = Repeat;
-        Ended = false;
-    }
-    std::int64_t FramesToEnd() // the end frame, or the three hours' limit
-    {
-        const std::int32_t rate = Engine->FSampleRate;
-        const auto limit = static_cast<std::int64_t>(kLongestSong * rate);
-        if (!EndFrame)
-            EndFrame = mivoxm::FramesToSongEnd(File, rate, limit);
-        return EndFrame->value_or(limit);
-    }
-
-    // Since 1.1.
-    mutable int LastError = MIVOXM_OK; // the outcome of the last call on this player
-    mivoxm::TModuleText Text;          // the loaded module's words in UTF-8
-    // The program's mute and volume of each channel, as the mixer applies them; a load
-    // starts with every channel unmuted at 64. They are settings, not playing state: put back
-    // on the channels after every restore of a snapshot.
-    std::array<bool, 256> Muted{};
-    std::array<int, 256> Volumes{};
-
-    const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
-    mivoxm::TMivoXMChannel& Channel(int Index) const { return *Engine->FModule->FChannels[static_cast<std::size_t>(Index)]; }
-    void ApplyChannel(int Index) const
-    {
-        const auto i = static_cast<std::size_t>(Index);
-        Channel(Index).FHostVolume = Muted[i] ? 0 : Volumes[i];
-    }
-    void ApplyChannels() const
-    {
-        for (int c = 0; c < static_cast<int>(Muted.size()); ++c)
-            ApplyChannel(c);
-    }
-    void UnmuteAll()
-    {
-        Muted.fill(false);
-        Volumes.fill(64);
-        ApplyChannels();
-    }
-};
-
-namespace {
-
-// Records a call's outcome for mivoxm_get_last_error and answers it.
 int Outcome(const mivoxm_player* Player, int Code)
 {
     if (Player)
@@ -128,19 +84,21 @@ int Outcome(const mivoxm_player* Player, int Code)
     return Code;
 }
 
-// The check every call that needs a module makes first: MIVOXM_OK, or the error it answers.
 int Usable(const mivoxm_player* Player)
 {
     return !Player ? MIVOXM_E_INVALID_ARGUMENT : !Player->Loaded ? MIVOXM_E_NO_MODULE : MIVOXM_OK;
 }
 
-// The rendering loop of both sample types: chunks of at most kChunk frames, the song's end
-// and the repeats.
+// The rendering loop of both sample types: chunks of at most kChunk frames, the song's end,
+// the repeats and the events.
 template <typename TSample>
 size_t RenderFrames(mivoxm_player& Player, TSample* Out, size_t Frames)
 {
-    mivoxm::TMivoXM& engine = *Player.Engine;
+    TMivoXM& engine = *Player.Engine;
     const auto channels = static_cast<size_t>(engine.FOutputChannels);
+    Player.EventCount = 0;
+    Player.BlockStart = engine.FFramePosition;
+    Player.Recording = true;
     size_t done = 0;
     while (done < Frames) {
         if (Player.Ended) {
@@ -150,14 +108,32 @@ size_t RenderFrames(mivoxm_player& Player, TSample* Out, size_t Frames)
                 --Player.RepeatsLeft;
             Player.SongEnd.Restart();
             Player.Ended = false;
+            ++Player.Loops;
+            Player.LoopAt = engine.FFramePosition;
+            if (Player.EventCount < Player.Events.size())
+                Player.Events[Player.EventCount] = {MIVOXM_EVENT_LOOP, static_cast<int>(done), engine.FModule->FPlayedOrder,
+                                                    engine.FModule->FPlayedRow, -1, Player.Loops};
+            ++Player.EventCount;
         }
         const auto n = static_cast<std::int32_t>(std::min<size_t>(Frames - done, kChunk));
         const std::int32_t got = engine.Render(Out + done * channels, n, true);
         done += static_cast<size_t>(got);
         Player.Ended = got < n; // stopped at the tick that ended the song
     }
+    Player.Recording = false;
+    FinishEvents(Player, done);
     return done;
 }
+
+template size_t RenderFrames<std::int16_t>(mivoxm_player&, std::int16_t*, size_t);
+template size_t RenderFrames<float>(mivoxm_player&, float*, size_t);
+
+} // namespace mivoxm
+
+using mivoxm::Outcome;
+using mivoxm::Usable;
+
+namespace {
 
 // The calls that render: the checks, then RenderFrames.
 template <typename TSample>
@@ -168,64 +144,7 @@ size_t RenderChecked(mivoxm_player* player, TSample* out, size_t frames)
         return 0;
     }
     player->LastError = MIVOXM_OK;
-    return RenderFrames(*player, out, frames);
-}
-
-void Advance(mivoxm_player& Player, std::int64_t Frames)
-{
-    std::vector<std::int16_t> scratch(static_cast<std::size_t>(kChunk * Player.Engine->FOutputChannels));
-    for (std::int64_t left = Frames; left > 0;) {
-        const auto n = static_cast<size_t>(std::min<std::int64_t>(left, kChunk));
-        const size_t got = RenderFrames(Player, scratch.data(), n);
-        if (got == 0)
-            break;
-        left -= static_cast<std::int64_t>(got);
-    }
-}
-
-// Plays to frame Frame of a straight play (at most the song's end): from the nearest
-// snapshot before it, taking the snapshots missing on the way.
-void SeekFrame(mivoxm_player& Player, std::int64_t Frame)
-{
-    TSeekTable& table = Player.Seeks;
-    const TSeekTable::TKey key{Player.Engine->FInterpolation, Player.Engine->FModule->FMasterVolume, Player.Muted,
-                              Player.Volumes};
-    auto take = [&] {
-        TSeekTable::TEntry& e = table.Entries.emplace_back();
-        Player.Engine->Save(e.State);
-        e.Played = Player.SongEnd;
-    };
-    if (table.Entries.empty() || !(table.Key == key)) {
-        table.Entries.clear();
-        table.Key = key;
-        Player.Restart();
-        take();
-        const std::size_t bytes = sizeof(TSeekTable::TEntry) + Player.SongEnd.Bytes() +
-                                  table.Entries[0].State.Channels.size() * sizeof(mivoxm::TMivoXMChannel);
-        const auto most = static_cast<std::int64_t>(TSeekTable::kMaxBytes / bytes);
-        table.Interval = std::max<std::int64_t>(2 * std::int64_t{Player.Engine->FSampleRate},
-                                                Player.FramesToEnd() / std::max<std::int64_t>(most, 1) + 1);
-    }
-    auto index = static_cast<std::size_t>(Frame / table.Interval);
-    const TSeekTable::TEntry& last = table.Entries.back();
-    if (index >= table.Entries.size()) {
-        Player.Engine->Restore(last.State);
-        Player.ApplyChannels();
-        Player.SongEnd = last.Played;
-        Player.Ended = false;
-        while (table.Entries.size() <= index) {
-            Advance(Player, table.Interval);
-            take();
-        }
-    }
-    const TSeekTable::TEntry& from = table.Entries[index];
-    Player.Engine->Restore(from.State);
-    Player.ApplyChannels();
-    Player.SongEnd = from.Played;
-    Player.Engine->FModule->FRowObserver = &Player.SongEnd;
-    Player.Ended = false;
-    Player.RepeatsLeft = Player.Repeat;
-    Advance(Player, Frame - Player.Engine->FFramePosition);
+    return mivoxm::RenderFrames(*player, out, frames);
 }
 
 // A module file's bytes, refused from its size when it is larger than any module a load
@@ -299,22 +218,32 @@ int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size)
     if (!player || (!data && size > 0))
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     player->Loaded = false;
-    player->EndFrame.reset();
-    player->Seeks.Entries.clear();
-    player->File.clear();
+    player->Subsongs.reset();
+    player->Rows.reset();
+    player->Seeks.Clear();
     player->Text = {};
+    player->EventCount = 0;
+    {
+        std::lock_guard lock(player->Handoff); // what mivoxm_prepare_seeking reads
+        ++player->Generation;
+        player->File.reset();
+        player->Prepared.reset();
+        player->Subsong = player->StartOrder = 0;
+        player->Wanted.Subsong = 0;
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     try {
         if (size > static_cast<size_t>(mivoxm::kMaxModuleFileBytes) ||
             !player->Engine->FModule->LoadFromMemory(std::span(bytes, size)))
             return Outcome(player, MIVOXM_E_NOT_A_MODULE);
-        player->File.assign(bytes, bytes + size);
+        auto file = std::make_shared<const std::vector<std::uint8_t>>(bytes, bytes + size);
         player->Text = mivoxm::TextOf(player->Module());
         player->Engine->Rewind();
         player->Engine->Save(player->Start);
+        std::lock_guard lock(player->Handoff);
+        player->File = std::move(file);
     } catch (const std::bad_alloc&) {
         player->Engine->Clear();
-        player->File.clear();
         return Outcome(player, MIVOXM_E_NO_MEMORY);
     }
     player->Loaded = true;
@@ -344,6 +273,7 @@ int mivoxm_set_interpolation(mivoxm_player* player, int kind)
     if (!player || kind < MIVOXM_INTERPOLATION_NONE || kind > MIVOXM_INTERPOLATION_SINC)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     player->Engine->FInterpolation = static_cast<std::uint8_t>(kind);
+    player->UpdateWanted();
     return Outcome(player, MIVOXM_OK);
 }
 
@@ -380,28 +310,9 @@ int mivoxm_seek_order(mivoxm_player* player, int order)
 {
     if (const int status = Usable(player); status != MIVOXM_OK)
         return Outcome(player, status);
-    if (order < 0 || order >= player->Engine->FModule->FSongLength)
+    if (order < 0 || order >= player->Module().FSongLength)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
-    // The rows a straight play has played before it first comes to the order position count
-    // as played, so that the song ends where that play ends; the time is that play's there.
-    const std::int32_t rate = player->Engine->FSampleRate;
-    mivoxm::TSongPrefix prefix;
-    try {
-        auto module = std::make_unique<mivoxm::TMivoXMModule>(nullptr);
-        module->Clear();
-        if (!module->LoadFromMemory(player->File))
-            return Outcome(player, MIVOXM_E_NO_MEMORY); // it loaded before: only memory can fail it now
-        prefix = mivoxm::PlayUntilOrder(*module, rate, static_cast<std::int64_t>(kLongestSong * rate), order);
-    } catch (const std::bad_alloc&) {
-        return Outcome(player, MIVOXM_E_NO_MEMORY);
-    }
-    player->Restart();
-    player->SongEnd = std::move(prefix.Played);
-    mivoxm::TMivoXMModule& m = *player->Engine->FModule;
-    m.FOrder = m.FPlayedOrder = order;
-    m.FRow = m.FPlayedRow = 0;
-    player->Engine->FFramePosition = prefix.Frame.value_or(0);
-    return Outcome(player, MIVOXM_OK);
+    return Outcome(player, mivoxm::SeekToRow(*player, order, -1));
 }
 
 int mivoxm_get_position(const mivoxm_player* player, int* order, int* row)
@@ -410,20 +321,28 @@ int mivoxm_get_position(const mivoxm_player* player, int* order, int* row)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     if (!player->Loaded)
         return Outcome(player, MIVOXM_E_NO_MODULE);
-    *order = player->Engine->FModule->FPlayedOrder;
-    *row = player->Engine->FModule->FPlayedRow;
+    // At a tick's first frame, before the tick ran: the row it starts, if it starts one.
+    if (player->Engine->FTickRemaining == 0)
+        player->Module().UpcomingPosition(*order, *row);
+    else
+        *order = player->Module().FPlayedOrder, *row = player->Module().FPlayedRow;
     return Outcome(player, MIVOXM_OK);
 }
 
-double mivoxm_get_duration(mivoxm_player* player)
+double mivoxm_get_duration(const mivoxm_player* player)
 {
     if (const int status = Usable(player); status != MIVOXM_OK) {
         Outcome(player, status);
         return 0.0;
     }
-    player->LastError = MIVOXM_OK;
-    player->FramesToEnd();
-    return *player->EndFrame ? double(**player->EndFrame) / player->Engine->FSampleRate : -1.0;
+    try {
+        const auto& end = player->SubsongRows().EndFrame;
+        Outcome(player, MIVOXM_OK);
+        return end ? double(*end) / player->Engine->FSampleRate : -1.0;
+    } catch (const std::bad_alloc&) {
+        Outcome(player, MIVOXM_E_NO_MEMORY);
+        return 0.0;
+    }
 }
 
 const char* mivoxm_get_end_reason(const mivoxm_player* player)
@@ -460,7 +379,7 @@ int mivoxm_get_channel_state(const mivoxm_player* player, int channel, mivoxm_ch
     if (channel < 0 || channel >= m.FChannelCount)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     const mivoxm::TMivoXMChannel& c = *m.FChannels[static_cast<std::size_t>(channel)];
-    state->note = c.FNote;
+    state->note = NoteValue(m, c.FNote);
     state->instrument = c.FInstrumentNumber;
     state->volume = c.FVolume;
     state->final_volume = c.FActive ? c.FFinalVolume : 0;
@@ -487,17 +406,7 @@ int mivoxm_seek_seconds(mivoxm_player* player, double seconds)
         return Outcome(player, status);
     if (!(seconds >= 0.0) || seconds > kLongestSong)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
-    const auto frame = std::llround(seconds * player->Engine->FSampleRate);
-    try {
-        if (frame > player->FramesToEnd())
-            return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
-        SeekFrame(*player, frame);
-    } catch (const std::bad_alloc&) {
-        player->Seeks.Entries.clear();
-        player->Restart();
-        return Outcome(player, MIVOXM_E_NO_MEMORY);
-    }
-    return Outcome(player, MIVOXM_OK);
+    return Outcome(player, mivoxm::SeekToFrame(*player, std::llround(seconds * player->Engine->FSampleRate)));
 }
 
 mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error)
@@ -513,6 +422,10 @@ mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error)
     try {
         auto player = std::make_unique<mivoxm_player>();
         player->Engine = std::make_unique<mivoxm::TMivoXM>(sample_rate, kChunk, channels == 2);
+        player->Rate = sample_rate;
+        player->OutputChannels = channels;
+        player->Scratch.resize(static_cast<std::size_t>(kChunk * channels));
+        player->Engine->FMeasureLevels = true; // levels are measured unless the program says not to
         answer(MIVOXM_OK);
         return player.release();
     } catch (const std::bad_alloc&) {
@@ -563,7 +476,8 @@ int mivoxm_set_gain_millibel(mivoxm_player* player, int millibel)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     // The engine's master volume: 128 is unit gain, in steps of 1/128 of it (0..256).
     const double master = std::round(128.0 * std::pow(10.0, millibel / 2000.0));
-    player->Engine->FModule->FMasterVolume = static_cast<std::int32_t>(std::clamp(master, 0.0, 256.0));
+    player->Master = static_cast<std::int32_t>(std::clamp(master, 0.0, 256.0));
+    player->Engine->FModule->FMasterVolume = player->Master;
     return Outcome(player, MIVOXM_OK);
 }
 
@@ -613,12 +527,17 @@ int mivoxm_get_channel_level(const mivoxm_player* player, int channel)
     if (channel < 0 || channel >= player->Module().FChannelCount)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     Outcome(player, MIVOXM_OK);
-    // Measuring costs every render some time: it starts with the first question.
-    if (!player->Engine->FMeasureLevels) {
-        player->Engine->FMeasureLevels = true;
+    if (!player->Engine->FMeasureLevels)
         return 0;
+    // The channel's own voice, and the background voices its earlier notes go on in.
+    const mivoxm::TMivoXMModule& m = player->Module();
+    int level = player->Channel(channel).FLevel;
+    for (std::int32_t v = 0; v < m.FVoicesInUse; ++v) {
+        const mivoxm::TMivoXMVoice& voice = m.FVoices[static_cast<std::size_t>(v)];
+        if (voice.FHost == channel)
+            level = std::max(level, voice.FLevel);
     }
-    return player->Channel(channel).FLevel;
+    return level;
 }
 
 const char* mivoxm_get_message(const mivoxm_player* player)
@@ -700,7 +619,7 @@ int mivoxm_get_pattern_cell(const mivoxm_player* player, int pattern, int row, i
         row >= m.FPatterns[static_cast<std::size_t>(pattern)]->FRows)
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     const mivoxm::TMivoXMPatternNote note = m.FPatterns[static_cast<std::size_t>(pattern)]->GetNote(row, channel);
-    cell->note = note.Note;
+    cell->note = NoteValue(m, note.Note);
     cell->instrument = note.Instrument;
     cell->volume = note.Volume;
     cell->effect = note.Effect;

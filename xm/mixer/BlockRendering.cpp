@@ -18,17 +18,22 @@
 
 namespace mivoxm {
 
-std::int32_t TMivoXM::TickLength(std::int32_t SampleRate, std::int32_t Tempo)
+std::int32_t TMivoXM::TickLength(std::int32_t SampleRate, std::int32_t Tempo, std::int32_t Factor)
 {
     const auto tempo = static_cast<std::uint32_t>(Tempo == 0 ? 125 : Tempo);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(SampleRate) * 640u / (tempo * 256u));
+    if (Factor == TMivoXMModule::kUnitFactor)
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(SampleRate) * 640u / (tempo * 256u));
+    // The same quotient with the factor in it, in 64 bits (the unit factor gives the line above).
+    const std::uint64_t factor = static_cast<std::uint64_t>(std::clamp(Factor, 1, 1 << 20));
+    return static_cast<std::int32_t>(std::max<std::uint64_t>(
+        std::uint64_t{static_cast<std::uint32_t>(SampleRate)} * 640u * TMivoXMModule::kUnitFactor / (tempo * 256u * factor), 1));
 }
 
 void TMivoXM::UpdateTickLength()
 {
     if (FModule->FTempo == 0)
         FModule->FTempo = 125;
-    FTickLength = TickLength(FSampleRate, FModule->FTempo);
+    FTickLength = TickLength(FSampleRate, FModule->FTempo, FModule->FTempoFactor);
     FTickRemaining = FTickLength;
     FModule->FTickSamples = FTickLength;
 }

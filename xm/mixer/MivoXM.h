@@ -91,8 +91,9 @@ public:
     // into Snapshot, or put back from one this engine took with the same module loaded.
     void Save(TMivoXMSnapshot& Snapshot) const;
     void Restore(const TMivoXMSnapshot& Snapshot);
-    // Frames of one tick at the given output rate and tempo (0 counts as 125).
-    static std::int32_t TickLength(std::int32_t SampleRate, std::int32_t Tempo);
+    // Frames of one tick at the given output rate and tempo (0 counts as 125), played Factor /
+    // 65536 times as fast (16.16; the unit factor gives the tempo's own length).
+    static std::int32_t TickLength(std::int32_t SampleRate, std::int32_t Tempo, std::int32_t Factor = 65536);
 
     std::int32_t FSampleRate = 0;
     std::int32_t FOutputChannels = 2;

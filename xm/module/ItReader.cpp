@@ -11,7 +11,6 @@
 #include "xm/module/ReadCursor.h"
 #include "xm/module/SampleData.h"
 #include "xm/module/SparseRows.h"
-#include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +19,8 @@ namespace mivoxm {
 namespace {
 
 constexpr std::int64_t kHeaderBytes = 0xC0;
+// IT's fade level counts 1024 for full volume: one of its units is 64 of kFadeoutFull.
+constexpr std::int32_t kItFadeUnit = kFadeoutFull / 1024;
 constexpr std::int64_t kSampleBytes = 80;
 constexpr std::int64_t kNewInstrumentBytes = 0x226; // up to the end of the third envelope
 constexpr std::int64_t kOldInstrumentBytes = 0x22A; // up to the end of the node list
@@ -282,7 +283,7 @@ void TItReader::ReadInstrument(std::int32_t Index, std::int64_t At)
             in.FDuplicateCheck = TMivoXMDuplicateCheck::Note;
             in.FDuplicateAction = TMivoXMDuplicateAction::Cut;
         }
-        in.FFadeoutIT = std::min(2 * Word(h + 0x18), 1024);
+        in.FFadeout = std::min(2 * Word(h + 0x18), 1024) * kItFadeUnit;
         TMivoXMEnvelope& e = in.FVolumeEnvelope;
         std::int32_t previous = 0;
         while (e.FCount < 25 && h[0x1F8 + 2 * e.FCount] != 0xFF) {
@@ -301,7 +302,7 @@ void TItReader::ReadInstrument(std::int32_t Index, std::int64_t At)
         in.FNewNoteAction = nna(h[0x11]);
         in.FDuplicateCheck = static_cast<TMivoXMDuplicateCheck>(h[0x12] <= 3 ? h[0x12] : 0);
         in.FDuplicateAction = static_cast<TMivoXMDuplicateAction>(h[0x13] <= 2 ? h[0x13] : 0);
-        in.FFadeoutIT = std::min<std::int32_t>(Word(h + 0x14), 1024);
+        in.FFadeout = std::min<std::int32_t>(Word(h + 0x14), 1024) * kItFadeUnit;
         in.FPitchPanSeparation = std::clamp<std::int32_t>(static_cast<std::int8_t>(h[0x16]), -32, 32);
         in.FPitchPanCenter = std::min<std::int32_t>(h[0x17], 119);
         in.FGlobalVolume = std::min<std::int32_t>(h[0x18], 128);

@@ -52,7 +52,6 @@ void TMivoXMInstrument::Clear()
     FNewNoteAction = TMivoXMNewNoteAction::Cut;
     FDuplicateCheck = TMivoXMDuplicateCheck::Off;
     FDuplicateAction = TMivoXMDuplicateAction::Cut;
-    FFadeoutIT = 0;
     FGlobalVolume = 128;
     FDefaultPanning = -1;
     FPitchPanSeparation = 0;

@@ -115,6 +115,8 @@ public:
     std::array<std::uint8_t, 96> FSampleMap{}; // sample slot for notes 1..96
     TMivoXMEnvelope FVolumeEnvelope;
     TMivoXMEnvelope FPanningEnvelope;
+    // The fade-out: how much of a note's fade level (kFadeoutFull, full volume) goes each tick
+    // once it fades; the readers put each format's figure on this scale.
     std::int32_t FFadeout = 0;
     std::int32_t FVibratoType = 0;
     std::int32_t FVibratoSweep = 0;
@@ -134,7 +136,6 @@ public:
     TMivoXMNewNoteAction FNewNoteAction = TMivoXMNewNoteAction::Cut;
     TMivoXMDuplicateCheck FDuplicateCheck = TMivoXMDuplicateCheck::Off;
     TMivoXMDuplicateAction FDuplicateAction = TMivoXMDuplicateAction::Cut;
-    std::int32_t FFadeoutIT = 0;           // subtracted each tick from a fade level of 1024
     std::int32_t FGlobalVolume = 128;      // 0..128
     std::int32_t FDefaultPanning = -1;     // 0..64, -1 for none
     std::int32_t FPitchPanSeparation = 0;  // -32..32

@@ -154,6 +154,11 @@ public:
     // The sequencer found no playable row: every reachable order position names a pattern
     // without rows. The song is then silent until the module changes.
     bool Silent() const { return FSilent; }
+    // Whether the next tick starts a new row (not a further tick or repetition of this one).
+    bool NextTickStartsRow() const;
+    // The order position and row being played at the frame where the next tick starts: the
+    // row that tick starts when it starts one, else the row playing now.
+    void UpcomingPosition(std::int32_t& Order, std::int32_t& Row) const;
     // The channels that play: the song's, at most FChannels' size.
     std::int32_t PlayedChannels() const;
     // The background voices the song may use: with new-note actions, as many as the channels
@@ -188,6 +193,12 @@ public:
     std::array<std::uint8_t, kOrderEntries> FOrders{};
     std::int32_t FInitialGlobalVolume = 64; // what a return to the first order restores (0..FRules.GlobalVolumeMax)
     TSharedInt32 FMasterVolume{128}; // 0..256, written by the show without the lock
+    // The program's tempo and pitch factors, 16.16 (65536 as the song has it, 16384..262144):
+    // settings, not playing state. The tempo factor divides every tick's length, the pitch
+    // factor multiplies every voice's frequency, from the next tick on.
+    static constexpr std::int32_t kUnitFactor = 65536;
+    std::int32_t FTempoFactor = kUnitFactor;
+    std::int32_t FPitchFactor = kUnitFactor;
     std::uint8_t FInitialSpeed = 6;
     std::uint8_t FInitialTempo = 125;
     std::int32_t FSampleRate = 0;     // told by the engine, like the output channels
@@ -217,6 +228,7 @@ public:
 
 private:
     bool FindPlayableRow();
+    bool LocatePlayableRow(std::int32_t& Order, std::int32_t& Row, bool& Wrapped, bool& WrappedToStart) const;
 };
 
 } // namespace mivoxm

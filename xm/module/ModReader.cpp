@@ -9,7 +9,6 @@
 #include "xm/module/ModLayout.h"
 #include "xm/module/ReadCursor.h"
 #include "xm/module/SampleData.h"
-#include "xm/playback/MivoXMChannel.h"
 
 #include <array>
 #include <cstring>

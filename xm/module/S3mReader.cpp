@@ -9,7 +9,6 @@
 #include "xm/module/ReadCursor.h"
 #include "xm/module/SampleData.h"
 #include "xm/module/SparseRows.h"
-#include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
 #include <cstring>

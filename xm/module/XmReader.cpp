@@ -8,7 +8,6 @@
 #include "xm/module/MivoXMModule.h"
 #include "xm/module/ReadCursor.h"
 #include "xm/module/SampleData.h"
-#include "xm/playback/MivoXMChannel.h"
 
 #include <array>
 #include <cstring>
@@ -194,7 +193,7 @@ bool TXmReader::ReadInstruments()
             return cut();
         C.Position = start + instrumentSize;
 
-        instrument.FFadeout = Word(h + 239);
+        instrument.FFadeout = 2 * Word(h + 239); // XM counts on a level of 32768
         std::memcpy(instrument.FSampleMap.data(), h + 33, 96);
         auto points = [&](TMivoXMEnvelope& e, const std::uint8_t* p) {
             for (std::size_t k = 0; k < 12; ++k)

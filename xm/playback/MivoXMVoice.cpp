@@ -5,8 +5,10 @@
 
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMModule.h"
+#include "xm/playback/Arithmetic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace mivoxm {
@@ -84,6 +86,20 @@ void TMivoXMVoice::Update()
 
     FFrequency = tracker ? m.RateFrequency(FPeriod, FPeriodDelta, FRate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
     FIncrement = m.FSampleRate == 0 ? 0 : std::int64_t{FFrequency} * kOneFrame / m.FSampleRate;
+    if (m.FPitchFactor != TMivoXMModule::kUnitFactor) { // the program's transposition (C interface)
+        constexpr std::int64_t most = std::int64_t{1} << 44; // far past any step a voice can play; no overflow below
+        FIncrement = std::clamp<std::int64_t>(FIncrement, -most, most) * m.FPitchFactor / TMivoXMModule::kUnitFactor;
+    }
+}
+
+std::int32_t TMivoXMVoice::PitchUnitsToPeriodDelta(std::int32_t Units) const
+{
+    if (FModule->FLinearSlides)
+        return Units; // linear periods count 1/768 octave, and a positive delta raises the pitch
+    // Amiga periods are inverse to the frequency: the period that many units higher.
+    const double period = static_cast<double>(FPeriod) + FPeriodDelta;
+    const double wanted = period * std::exp2(-Units / 768.0);
+    return SaturateSlide(SaturateToInt32(wanted - period));
 }
 
 void TMivoXMVoice::HandOverClickRemoval()

@@ -39,7 +39,7 @@ public:
     explicit TMivoXMVoice(TMivoXMModule& Module) : FModule(&Module) {}
 
     void Update();       // derive the output values of this tick
-    // Envelopes, fade-out and auto-vibrato, run by Update.
+    // Envelopes, fade-out and auto-vibrato, run by Update (Envelopes.cpp).
     void ProcessEnvelopes();
     void AutoVibrato();
     // Impulse Tracker's filter (TFilterModel::PerNoteFine, xm/playback/ItFilter.cpp): each
@@ -133,8 +133,6 @@ public:
 protected:
     // The voice's click-removal offset goes to the module's, and its volume ramps restart from 0.
     void HandOverClickRemoval();
-    void ProcessImpulseEnvelopes();
-    void ImpulseAutoVibrato();
 };
 
 } // namespace mivoxm

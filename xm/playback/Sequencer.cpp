@@ -28,38 +28,72 @@ void TMivoXMModule::Reset()
     FArrival = FNextArrival = TArrival::Start;
 }
 
-// Finds the row to play from FOrder, FRow. The order list holds 256 entries: a song length
+// Finds the row to play from Order, Row. The order list holds 256 entries: a song length
 // beyond them counts as 256, and a restart position outside the song as 0. When no
 // reachable position names a pattern with rows, the search ends after two passes over the
-// list and answers false.
-bool TMivoXMModule::FindPlayableRow()
+// list and answers false. Wrapped tells whether the search went through the end of the list
+// (to the restart position) and WrappedToStart whether it did so to order 0.
+bool TMivoXMModule::LocatePlayableRow(std::int32_t& Order, std::int32_t& Row, bool& Wrapped, bool& WrappedToStart) const
 {
     const std::int32_t length = std::clamp(FSongLength, 0, kOrderEntries);
     const std::int32_t restart = (FRestartPosition >= 0 && FRestartPosition < length) ? FRestartPosition : 0;
+    Wrapped = WrappedToStart = false;
     for (std::int32_t attempts = 0; attempts <= 2 * kOrderEntries + 2; ++attempts) {
-        const bool endMarker = FRules.OrderMarkers && FOrder >= 0 && FOrder < length && FOrders[static_cast<std::size_t>(FOrder)] == 255;
-        if (FOrder >= length || FOrder < 0 || endMarker) {
-            FOrder = restart;
-            FRow = 0;
-            FArrival = TArrival::Wrap;
-            if (FOrder == 0) {
-                FGlobalVolume = FInitialGlobalVolume;
-                FSpeed = FInitialSpeed;
-                FTempo = FInitialTempo;
-                for (std::int32_t c = 0; c < PlayedChannels(); ++c)
-                    FChannels[static_cast<std::size_t>(c)]->Reset();
-                StopBackgroundVoices();
-            }
+        const bool endMarker = FRules.OrderMarkers && Order >= 0 && Order < length && FOrders[static_cast<std::size_t>(Order)] == 255;
+        if (Order >= length || Order < 0 || endMarker) {
+            Order = restart;
+            Row = 0;
+            Wrapped = true;
+            WrappedToStart = WrappedToStart || Order == 0;
             if (length == 0)
                 return false;
         }
-        FPattern = FOrders[static_cast<std::size_t>(FOrder)];
-        if (FRow >= 0 && FPatterns[FPattern]->FRows > FRow)
+        if (Row >= 0 && FPatterns[FOrders[static_cast<std::size_t>(Order)]]->FRows > Row)
             return true;
-        ++FOrder;
-        FRow = 0;
+        ++Order;
+        Row = 0;
     }
     return false;
+}
+
+bool TMivoXMModule::FindPlayableRow()
+{
+    bool wrapped = false, toStart = false;
+    const bool found = LocatePlayableRow(FOrder, FRow, wrapped, toStart);
+    if (wrapped)
+        FArrival = TArrival::Wrap;
+    if (toStart) {
+        FGlobalVolume = FInitialGlobalVolume;
+        FSpeed = FInitialSpeed;
+        FTempo = FInitialTempo;
+        for (std::int32_t c = 0; c < PlayedChannels(); ++c)
+            FChannels[static_cast<std::size_t>(c)]->Reset();
+        StopBackgroundVoices();
+    }
+    if (found)
+        FPattern = FOrders[static_cast<std::size_t>(FOrder)];
+    return found;
+}
+
+bool TMivoXMModule::NextTickStartsRow() const
+{
+    if (FSilent)
+        return false;
+    const bool letters = FRules.Effects == TCellEffects::Letters;
+    const std::int64_t repetition = std::max<std::int64_t>(std::int64_t{FSpeed} + (letters ? FFineDelay : 0), 1);
+    return repetition * (std::int64_t{FRowRepeat} + 1) <= std::int64_t{FTick} + 1;
+}
+
+void TMivoXMModule::UpcomingPosition(std::int32_t& Order, std::int32_t& Row) const
+{
+    Order = FPlayedOrder;
+    Row = FPlayedRow;
+    if (!NextTickStartsRow())
+        return;
+    std::int32_t order = FOrder, row = FRow;
+    bool wrapped = false, toStart = false;
+    if (LocatePlayableRow(order, row, wrapped, toStart))
+        Order = order, Row = row;
 }
 
 void TMivoXMModule::RequestJump(std::int32_t Order, std::int32_t Row, bool Loop)

@@ -1,0 +1,132 @@
+// The C interface's player: one engine without a device, driven by its caller, with what the
+// interface keeps beside it (the song's start and map, the seek copies, the program's mix,
+// the events of the last render).
+#pragma once
+
+#include "mivoxm/mivoxm.h"
+
+#include "xm/api/ModuleText.h"
+#include "xm/api/SeekTable.h"
+#include "xm/api/SongMap.h"
+#include "xm/mixer/MivoXM.h"
+#include "xm/mixer/Snapshot.h"
+#include "xm/mixer/SongEnd.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace mivoxm {
+
+inline constexpr std::int32_t kChunk = 4096; // frames one engine call renders at most
+inline constexpr double kLongestSong = 3 * 3600.0;
+inline constexpr std::size_t kMaxEvents = 4096; // events one render call keeps
+
+// What mivoxm_prepare_seeking builds on its own thread: a second engine with the module
+// loaded, standing at the selected subsong's start, and the whole seek table of it.
+struct TPreparedSeeking {
+    std::uint64_t Generation = 0; // the load it belongs to
+    TSeekKey Key;
+    std::unique_ptr<TMivoXM> Engine;
+    TMivoXMSnapshot Start;
+    TSeekTable Table;
+};
+
+// The row observer of a player's engine while the program renders: the song's end, and the
+// events of the render call.
+class TPlayObserver final : public IMivoXMRowObserver {
+public:
+    explicit TPlayObserver(struct ::mivoxm_player& Player) : FPlayer(Player) {}
+    void RowStarted(const TMivoXMModule& Module) override;
+
+private:
+    struct ::mivoxm_player& FPlayer;
+};
+
+} // namespace mivoxm
+
+struct mivoxm_player {
+    int Rate = 44100;       // as created: read by mivoxm_prepare_seeking on its thread
+    int OutputChannels = 2; // likewise
+    std::unique_ptr<mivoxm::TMivoXM> Engine;
+    mivoxm::TSongEnd SongEnd;
+    mivoxm::TPlayObserver Observer{*this};
+    bool Loaded = false;
+    bool Ended = false;
+    int Repeat = 0;
+    int RepeatsLeft = 0;
+    mivoxm::TMivoXMSnapshot Start; // the module's start as a load leaves it: rewinds, seeks and subsongs start here
+    mivoxm::TSeekTable Seeks;
+    std::vector<std::int16_t> Scratch; // output the player renders for itself (seeks), kChunk frames
+
+    // The song's map, found when first needed (from the module's sequencer, no parse): the
+    // subsongs, and the rows of the selected one.
+    mutable std::optional<std::vector<mivoxm::TSubsong>> Subsongs;
+    mutable std::optional<mivoxm::TSubsongRows> Rows;
+    int Subsong = 0; // the selected one
+    int StartOrder = 0;
+
+    // Repeats: how often the song has ended and played on since the last load, rewind, seek or
+    // selection, and the engine's frame position when it last did.
+    int Loops = 0;
+    std::int64_t LoopAt = 0;
+
+    // Since 1.1.
+    mutable int LastError = MIVOXM_OK;
+    mivoxm::TModuleText Text;
+    // The program's mix, put on top of the playing state after every restore: the master
+    // volume (128 unity) and each channel's mute and volume.
+    std::int32_t Master = 128;
+    std::array<bool, 256> Muted{};
+    std::array<int, 256> Volumes{};
+
+    // Since 1.2: events of the last render call (frames are the engine's positions until the
+    // call ends, then offsets in its block).
+    std::array<mivoxm_event, mivoxm::kMaxEvents> Events{};
+    std::size_t EventCount = 0; // met, even beyond the list's room
+    std::int64_t BlockStart = 0;
+    bool Recording = false; // a render call of the program runs
+
+    // Since 1.2: the hand-over to mivoxm_prepare_seeking, which may run on another thread. Under
+    // Handoff: what the copies must be (load, subsong, interpolation) and what it made.
+    std::mutex Handoff;
+    std::uint64_t Generation = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> File; // the module's bytes
+    mivoxm::TSeekKey Wanted{mivoxm::kWindowedFIR, 0}; // the key the copies must have now
+    std::unique_ptr<mivoxm::TPreparedSeeking> Prepared;
+
+    const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
+    mivoxm::TMivoXMChannel& Channel(int Index) const;
+    void ApplyChannel(int Index) const;
+    // The program's mix on the engine; the default mix (what the seek copies are taken with).
+    void ApplyMix() const;
+    void DefaultMix() const;
+    void UnmuteAll();
+    // Back to the selected subsong's start: the state a fresh load of the module has there,
+    // with the program's mix.
+    void Restart();
+    // The engine standing at the subsong's start (a load's state, the position set), no mix.
+    void StandAtStart(mivoxm::TMivoXM& Engine_, const mivoxm::TMivoXMSnapshot& From) const;
+    const std::vector<mivoxm::TSubsong>& SubsongList() const;
+    const mivoxm::TSubsongRows& SubsongRows() const;
+    std::int64_t FramesToEnd() const; // the subsong's end, or the three hours' limit
+    std::int64_t FrameLimit() const;
+    // Plays to frame Frame of a straight play of the subsong (at most its end).
+    void SeekFrame(std::int64_t Frame);
+    // Takes what mivoxm_prepare_seeking made, when it fits the player now.
+    void AdoptPrepared();
+    // What the seek copies depend on now.
+    mivoxm::TSeekKey Key() const
+    {
+        return {Engine->FInterpolation, Subsong, Engine->FModule->FTempoFactor, Engine->FModule->FPitchFactor};
+    }
+    // The player's settings that the seek copies depend on told to mivoxm_prepare_seeking.
+    void UpdateWanted()
+    {
+        std::lock_guard lock(Handoff);
+        Wanted = Key();
+    }
+};
