@@ -77,14 +77,10 @@ bool TMivoXMChannel::IsLetteredDelayedRow() const
 
 void TMivoXMChannel::LetteredFirstTick(bool Repetition)
 {
-    TMivoXMModule& m = *FModule;
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     if (!Repetition) {
-        // A new pattern: its first row, or wherever a jump or break lands.
-        const bool newPattern = m.FRow == 0 || m.FArrival == TMivoXMModule::TArrival::Jump || m.FArrival == TMivoXMModule::TArrival::Wrap;
-        if (m.FRules.PatternChangeResetsLoopStart && newPattern)
-            FLoopRow = 0;
+        RowStarts();
         RecallParameter();
     }
     const bool delayed = IsLetteredDelayedRow();
@@ -134,7 +130,7 @@ void TMivoXMChannel::LetteredEffectFirstTick(bool Repetition)
         break;
     case Letter('C'):
         if (!Repetition)
-            m.RequestJump(-1, r.BreakRowDecimal ? x * 10 + y : p, false);
+            m.RequestJump(-1, BreakRow(p), false);
         break;
     case Letter('D'): FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true); break;
     case Letter('E'): // down: the period grows

@@ -148,6 +148,8 @@ private:
     // Shared by both effect dispatchers (RowEvents.cpp): a pattern loop command (y 0 its start,
     // else its end and count); the tick a note cut or a delayed note acts on (-1 never); whether
     // a note delay of y delays the note at all; the note cut as the rules have it.
+    void RowStarts();    // a row's first tick begins (not on its repetitions)
+    std::int32_t BreakRow(std::int32_t p) const; // the row a pattern break's parameter names
     void PatternLoop(std::int32_t y);
     std::int32_t CutTick(std::int32_t y) const;
     std::int32_t DelayTick(std::int32_t y) const;

@@ -17,9 +17,6 @@ namespace {
 std::int32_t Hi(std::int32_t p) { return (p >> 4) & 15; }
 std::int32_t Lo(std::int32_t p) { return p & 15; }
 
-// Pattern-break rows are written in decimal: D10 is row 10 (high nibble tens, low units).
-std::int32_t BreakRow(std::int32_t p) { return Hi(p) * 10 + Lo(p); }
-
 // The finetune, in 1/128 semitone, that the E5y nibble stands for (sixteenths of a semitone).
 std::int32_t FinetuneOfNibble(std::int32_t y, TFinetuneNibble Reading)
 {
@@ -43,6 +40,7 @@ void TMivoXMChannel::FirstTick()
         LetteredFirstTick(false);
         return;
     }
+    RowStarts();
     const bool delayed = IsNumberedDelayedRow();
     if (!delayed)
         NumberedTrigger();
@@ -267,6 +265,8 @@ void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
     case fx::EGlissando: FGlissando = y != 0; break;
     case fx::EVibratoWaveform: FVibratoWaveform = y & 7; break;
     case fx::ESetFinetune: {
+        if (!m.FRules.SetFinetuneCommand)
+            break;
         // The channel's notes take this finetune from now on: the note of this row, if it has
         // one, and the later ones; a note already sounding keeps its pitch.
         FSetFinetune = FinetuneOfNibble(y, m.FRules.FinetuneNibble);

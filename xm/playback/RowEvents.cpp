@@ -1,9 +1,24 @@
-// What happens at a tick of the row, written once for every format and read through the
-// rules: the pattern loop, the note cut, and the tick a delayed note plays on.
+// What happens at a row or a tick of it, written once for every format and read through the
+// rules: the row's start, the pattern break's row, the pattern loop, the note cut, and the tick
+// a delayed note plays on.
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
 
 namespace mivoxm {
+
+void TMivoXMChannel::RowStarts()
+{
+    const TMivoXMModule& m = *FModule;
+    // A new pattern: its first row, or wherever a jump or break lands.
+    const bool newPattern = m.FRow == 0 || m.FArrival == TMivoXMModule::TArrival::Jump || m.FArrival == TMivoXMModule::TArrival::Wrap;
+    if (m.FRules.PatternChangeResetsLoopStart && newPattern)
+        FLoopRow = 0;
+}
+
+std::int32_t TMivoXMChannel::BreakRow(std::int32_t p) const
+{
+    return FModule->FRules.BreakRowDecimal ? (p >> 4 & 15) * 10 + (p & 15) : p;
+}
 
 void TMivoXMChannel::PatternLoop(std::int32_t y)
 {
