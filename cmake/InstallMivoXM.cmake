@@ -19,12 +19,15 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/MivoXMConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/MivoXMConfig.cmake ${PROJECT_BINARY_DIR}/MivoXMConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/MivoXM COMPONENT Development)
 
-# The prefix is known only at install time: the file is written then.
+# The prefix is known only at install time: the file is written then, into a folder of its
+# own for each destination, so that installs to two prefixes at once (tests) do not mix.
 install(CODE "
   set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
   set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
   set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/mivoxm.pc.in\" \"${PROJECT_BINARY_DIR}/mivoxm.pc\" @ONLY)
-  file(INSTALL \"${PROJECT_BINARY_DIR}/mivoxm.pc\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  string(MD5 _mivoxm_destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(_mivoxm_pc \"${PROJECT_BINARY_DIR}/pkgconfig/\${_mivoxm_destination}/mivoxm.pc\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/mivoxm.pc.in\" \"\${_mivoxm_pc}\" @ONLY)
+  file(INSTALL \"\${_mivoxm_pc}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
 " COMPONENT Development)

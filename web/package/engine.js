@@ -196,6 +196,28 @@ export class Song {
     for (let c = 0; c < this.channels; c++) out[c] = Math.max(0, this.engine.x.mivoxm_get_channel_level(this.player, c));
     return out;
   }
+  // The songs the order list holds (1.2): [{ startOrder, duration }], the first at order 0.
+  subsongs() {
+    const { x } = this.engine, p = this.player;
+    const count = Math.max(0, x.mivoxm_get_subsong_count(p));
+    const out = [];
+    for (let k = 0; k < count; k++) {
+      const at = this.scratch; // mivoxm_subsong_info on wasm32: size_t, int, double (at 8)
+      this.engine.i32[at >> 2] = 16;
+      if (x.mivoxm_get_subsong_info(p, k, at) !== 0) continue;
+      out.push({ startOrder: this.engine.i32[(at >> 2) + 1], duration: new Float64Array(this.engine.memory.buffer, at + 8, 1)[0] });
+    }
+    return out;
+  }
+  // Plays subsong n from its start (duration, seeks and the end then act within it); answers
+  // 0 or the library's negative code.
+  selectSubsong(n) {
+    const status = this.engine.x.mivoxm_select_subsong(this.player, n);
+    if (status === 0) this.info.duration = this.engine.x.mivoxm_get_duration(this.player);
+    return status;
+  }
+  subsong() { return this.engine.x.mivoxm_get_subsong(this.player); }
+
   // Seeks answer 0 or the library's negative code.
   seek(seconds) { return this.engine.x.mivoxm_seek_seconds(this.player, seconds); }
   seekOrder(order) { return this.engine.x.mivoxm_seek_order(this.player, order); }

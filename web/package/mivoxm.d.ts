@@ -12,6 +12,12 @@ export interface ModuleInfo {
   duration: number;
 }
 
+/** A song of the order list (since 1.2): where it starts and how long it lasts (-1: it does not end). */
+export interface Subsong {
+  startOrder: number;
+  duration: number;
+}
+
 /** interpolation: 0 none, 1 linear, 2 cubic, 3 windowed sinc (the default). */
 export type Interpolation = 0 | 1 | 2 | 3;
 
@@ -54,6 +60,11 @@ export class Song {
   position(): Position;
   /** Each channel's peak over the frames rendered last, 0..32767. */
   levels(): number[];
+  /** The songs the order list holds; the first starts at order 0. */
+  subsongs(): Subsong[];
+  /** Plays subsong n from its start (info.duration becomes its); 0 or the library's negative code. */
+  selectSubsong(n: number): number;
+  subsong(): number;
   /** 0, or the library's negative error code. */
   seek(seconds: number): number;
   seekOrder(order: number): number;
@@ -110,12 +121,14 @@ export class MivoXMPlayer extends EventTarget {
   static create(context: BaseAudioContext, options?: { wasm?: EngineSource; processor?: string | URL }): Promise<MivoXMPlayer>;
   readonly context: BaseAudioContext;
   readonly node: AudioWorkletNode;
-  readonly info: ModuleInfo | null;
+  readonly info: (ModuleInfo & { subsongs: Subsong[] }) | null;
   readonly state: 'empty' | 'playing' | 'paused' | 'ended';
   connect(destination?: AudioNode): this;
   disconnect(): void;
   /** Refused data rejects (the song before plays on). */
-  load(bytes: ArrayBuffer | ArrayBufferView, options?: { play?: boolean }): Promise<ModuleInfo>;
+  load(bytes: ArrayBuffer | ArrayBufferView, options?: { play?: boolean }): Promise<ModuleInfo & { subsongs: Subsong[] }>;
+  /** Plays subsong n from its start; resolves with its duration. */
+  selectSubsong(n: number): Promise<number>;
   play(): Promise<void>;
   pause(): Promise<void>;
   /** Back to the start, paused. */

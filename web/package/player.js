@@ -121,6 +121,15 @@ export class MivoXMPlayer extends EventTarget {
     return r.ms;
   }
 
+  // Plays subsong n (0 .. info.subsongs.length - 1) from its start, in the state the player
+  // is in; answers its duration (info.duration becomes it).
+  async selectSubsong(n) {
+    const r = await this.command({ type: 'subsong', subsong: n });
+    this.info.duration = r.duration;
+    if (this.state === 'ended') this.state = 'paused';
+    return r.duration;
+  }
+
   // Settings, heard from the next block (2.9 ms at 44100 Hz) on; kept across loads. `applied`
   // tells the audio clock's frame from which the last one set is heard.
   set(name, command) {

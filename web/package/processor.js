@@ -4,8 +4,8 @@
 // the page's thread does no rendering and no seeking, and never waits for the engine.
 //
 // Messages from the page (MivoXMPlayer, player.js): { id, type, ... } with type load
-// (bytes), play, pause, stop, seek (seconds), seekOrder (order), set (interpolation, repeat,
-// gain in millibels, separation); each answered { id, ok, ... }. Unasked, it sends
+// (bytes), play, pause, stop, seek (seconds), seekOrder (order), subsong (n), set
+// (interpolation, repeat, gain in millibels, separation); each answered { id, ok, ... }. Unasked, it sends
 // { type: 'stamps', stamps } a few blocks apart: for each block, the audio clock's frame at
 // its start, the song's position and time there, the channels' levels over it, and whether
 // it played; and { type: 'ended' } at the song's end.
@@ -54,7 +54,7 @@ class MivoXMProcessor extends AudioWorkletProcessor {
         this.playing = !!c.play;
         this.stamp(currentFrame, new Array(loaded.channels).fill(0), false);
         this.flush();
-        return this.reply(c.id, { ok: true, info: loaded.info });
+        return this.reply(c.id, { ok: true, info: { ...loaded.info, subsongs: loaded.subsongs() } });
       }
       case 'play':
         if (song && this.ended && this.settings.repeat === 0) song.rewind();
@@ -80,6 +80,15 @@ class MivoXMProcessor extends AudioWorkletProcessor {
         this.stamp(currentFrame, new Array(song.channels).fill(0), false);
         this.flush();
         return this.reply(c.id, { ok: true, ms });
+      }
+      case 'subsong': {
+        if (!song) return this.reply(c.id, { ok: false, error: 'no song loaded' });
+        const status = song.selectSubsong(c.subsong);
+        if (status !== 0) return this.reply(c.id, { ok: false, error: this.engine.errorText(status), code: status });
+        this.ended = false;
+        this.stamp(currentFrame, new Array(song.channels).fill(0), false);
+        this.flush();
+        return this.reply(c.id, { ok: true, duration: song.info.duration });
       }
       case 'set': {
         for (const k of ['interpolation', 'repeat', 'gain', 'separation']) if (c[k] !== undefined) this.settings[k] = c[k];

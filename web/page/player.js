@@ -129,6 +129,7 @@ function scoutLoop() {
   if (scout || loopStart !== null || !page.bytes || !(duration() > 0)) return;
   try {
     scout = reader.song(page.bytes, { rate: RATE, channels: 1, interpolation: 0 });
+    if (page.subsong) scout.selectSubsong(page.subsong);
   } catch {
     loopStart = 0;
     return;
@@ -261,6 +262,11 @@ function showSong(name) {
   const current = song;
   view.setSong({ format: info.format, channels: info.channels, orders: song.orders(), pattern: (n) => current.pattern(n) });
   viewHint();
+  // The songs the order list holds (several in some game and demo modules): a list to choose.
+  const subsongs = song.subsongs();
+  $('subsong-label').hidden = subsongs.length < 2;
+  $('subsong').replaceChildren(...subsongs.map((x, k) => new Option(
+    `${k + 1} of ${subsongs.length} (order ${x.startOrder}, ${x.duration < 0 ? 'no end' : T.clock(x.duration)})`, String(k))));
   const { message, instruments } = song.texts();
   $('message').textContent = message.trim() ? message : '(none)';
   $('instruments').replaceChildren(...instruments.map(({ number, name: instrumentName, samples }) => {
@@ -328,6 +334,7 @@ async function load(data, name) {
   page.loads++;
   page.name = name;
   page.bytes = data;
+  page.subsong = 0;
   page.heard = null;
   loopStart = null;
   stopScout();
@@ -458,6 +465,22 @@ $('stop').addEventListener('click', stop);
 $('previous').addEventListener('click', () => choose(page.current - 1));
 $('next').addEventListener('click', () => choose(page.current + 1));
 $('seek').addEventListener('change', (e) => seekOrder(Number(e.target.value)));
+// Another song of the order list: played from its start; the time, the bar and the loop's
+// return are its own.
+$('subsong').addEventListener('change', async (e) => {
+  const n = Number(e.target.value);
+  if (!song || !player || song.selectSubsong(n) !== 0) return;
+  await player.selectSubsong(n);
+  loopStart = null;
+  stopScout();
+  if (settings.loop) scoutLoop();
+  const d = song.info.duration;
+  $('duration').textContent = d < 0 ? 'plays on for ever' : T.clock(d);
+  progress.setTotal(d);
+  page.subsong = n;
+  if (page.state !== 'playing') await play();
+  redraw();
+});
 
 // The controls, as remembered, and their changes: heard from the next audio block.
 $('volume').value = String(settings.volume);

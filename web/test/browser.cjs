@@ -104,7 +104,7 @@ async function main() {
     return min === undefined ? NaN : Number(min) * 60 + Number(sec);
   };
   const KEYS = { ' ': ['Space', 32], Enter: ['Enter', 13], Tab: ['Tab', 9], ArrowLeft: ['ArrowLeft', 37],
-    ArrowRight: ['ArrowRight', 39], Home: ['Home', 36], End: ['End', 35] };
+    ArrowRight: ['ArrowRight', 39], ArrowDown: ['ArrowDown', 40], Home: ['Home', 36], End: ['End', 35] };
   const key = async (k) => {
     const [code, keyCode] = KEYS[k];
     const base = { key: k, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
@@ -548,6 +548,27 @@ async function main() {
     check(loop && wrapped > 0 && times.slice(wrapped).every((t) => t >= 7.6 && t <= 15.36) && s.state === 'playing',
       `a loop back to the second pattern: the time goes from ${times[wrapped - 1] && times[wrapped - 1].toFixed(2)} s ` +
       `to ${times[wrapped] && times[wrapped].toFixed(2)} s (the second pattern starts at 7.68 s), and on (${s.time})`);
+
+    // Two songs in one order list (the first jumps back to its start at row 8; the second
+    // starts at order 1, plays two patterns and, past the list's end, the first's 8 rows
+    // again before they jump back to a row it played: 136 rows, 16.32 s): a list to choose from; the keyboard chooses
+    // the second, which plays from its start with its own duration.
+    await click('loop'); // off
+    const two = mod({ title: [...Buffer.from('two songs')], orders: [0, 1, 2], effects: [[0, 7, 0, 0x0B, 0]], notes: [[1, 0, 0], [2, 0, 1]] });
+    await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(two)}), 'two-songs.mod')`);
+    await until("mivoxmPage.state === 'playing' && !document.getElementById('subsong-label').hidden", 5000);
+    const choice = await evaluate("[...document.getElementById('subsong').options].map((o) => o.textContent)");
+    const firstSong = await evaluate("document.getElementById('duration').textContent");
+    await evaluate("document.getElementById('subsong').focus()");
+    await key('ArrowDown');
+    await until("mivoxmPage.subsong === 1 && mivoxmPage.heard && mivoxmPage.heard.order >= 1 && mivoxmPage.heard.time > 0.3", 5000);
+    s = await snapshot();
+    const secondSong = await evaluate("document.getElementById('duration').textContent");
+    check(choice.length === 2 && /^1 of 2 \(order 0, 0:00\.9\)$/.test(choice[0]) && /^2 of 2 \(order 1, 0:16\.3\)$/.test(choice[1]) &&
+      firstSong === '0:00.9' && secondSong === '0:16.3' && s.heard.order >= 1 && s.heard.time < 3 && /\/ 0:16\.3$/.test(s.time),
+      `two songs in one order list: ${JSON.stringify(choice)}; ↓ on the list plays the second from its start (${s.time}, order ${s.heard.order})`);
+    await evaluate('document.activeElement.blur()');
+    await click('loop'); // on again, for the reload below
 
     // Settings survive a reload: volume, stereo, interpolation and loop (on, from above).
     await evaluate(`(() => { for (const [id, v] of [['volume', '40'], ['separation', '150']]) { const e = document.getElementById(id);

@@ -7,15 +7,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mivoxm {
 namespace {
 
-// Whether a vibrato or tremolo of this timing moves its wave after playing on this tick.
-bool MovesAfter(TLfoTiming Timing, bool FirstTick)
+// One tick of a vibrato or tremolo wave at Position, moved by Step as the rules time it: the
+// wave's value this tick, or nothing on a first tick the timing skips.
+std::optional<std::int32_t> LfoTick(const TMivoXMRules& r, TLfoTiming Timing, bool FirstTick, std::int32_t& Position,
+                                    std::int32_t Step, std::int32_t Waveform, std::uint32_t& State)
 {
-    return Timing == TLfoTiming::PlayThenMove || Timing == TLfoTiming::NotOnFirstTick ||
-           (Timing == TLfoTiming::CurrentOnFirstTick && !FirstTick);
+    if (Timing == TLfoTiming::NotOnFirstTick && FirstTick)
+        return std::nullopt;
+    if (Timing == TLfoTiming::MoveThenPlay)
+        Position = (Position + Step) & 255;
+    const std::int32_t wave = LfoWave(r.Waves, Waveform, Position, State);
+    const bool movesAfter = Timing == TLfoTiming::PlayThenMove || Timing == TLfoTiming::NotOnFirstTick ||
+                            (Timing == TLfoTiming::CurrentOnFirstTick && !FirstTick);
+    if (movesAfter)
+        Position = (Position + Step) & 255;
+    return wave;
 }
 
 } // namespace
@@ -24,34 +35,20 @@ void TMivoXMChannel::Vibrato(bool FirstTick, std::int32_t Depth, std::int32_t& P
 {
     const TMivoXMModule& m = *FModule;
     const TMivoXMRules& r = m.FRules;
-    const std::int32_t step = 4 * FVibratoSpeed;
-    const TLfoTiming timing = r.VibratoTiming;
-    if (timing == TLfoTiming::NotOnFirstTick && FirstTick)
+    const auto wave = LfoTick(r, r.VibratoTiming, FirstTick, Position, 4 * FVibratoSpeed, Waveform, FRandomState);
+    if (!wave)
         return;
-    if (timing == TLfoTiming::MoveThenPlay)
-        Position = (Position + step) & 255;
-    const std::int32_t wave = LfoWave(r.Waves, Waveform, Position, FRandomState);
-    std::int32_t offset = wave * Depth / (1 << r.VibratoShift); // towards 0: both halves alike
+    std::int32_t offset = *wave * Depth / (1 << r.VibratoShift); // towards 0: both halves alike
     if (r.VibratoCoarseSteps && m.FLinearSlides && (offset >= 16 || offset <= -16))
         offset = offset >= 0 ? offset & ~3 : -(-offset & ~3);
     FPeriodDelta += VibratoSign(r, m.FLinearSlides) * offset * r.VibratoScale;
-    if (MovesAfter(timing, FirstTick))
-        Position = (Position + step) & 255;
 }
 
 void TMivoXMChannel::Tremolo(bool FirstTick, std::int32_t& Position, std::int32_t Waveform)
 {
     const TMivoXMRules& r = FModule->FRules;
-    const std::int32_t step = 4 * FTremoloSpeed;
-    const TLfoTiming timing = r.TremoloTiming;
-    if (timing == TLfoTiming::NotOnFirstTick && FirstTick)
-        return;
-    if (timing == TLfoTiming::MoveThenPlay)
-        Position = (Position + step) & 255;
-    const std::int32_t wave = LfoWave(r.Waves, Waveform, Position, FRandomState);
-    FVolumeDelta += wave * FTremoloDepth / (1 << r.TremoloShift);
-    if (MovesAfter(timing, FirstTick))
-        Position = (Position + step) & 255;
+    if (const auto wave = LfoTick(r, r.TremoloTiming, FirstTick, Position, 4 * FTremoloSpeed, Waveform, FRandomState))
+        FVolumeDelta += *wave * FTremoloDepth / (1 << r.TremoloShift);
 }
 
 void TMivoXMChannel::Tremor(std::int32_t On, std::int32_t Off, std::int32_t& Position)

@@ -128,10 +128,8 @@ void TMivoXMChannel::NumberedEffectFirstTick()
             FVibratoDepth = y;
         break;
     case fx::TonePortamentoVolumeSlide:
-        if (p != 0)
-            FVolumeSlide = p;
-        break;
     case fx::VibratoVolumeSlide:
+    case fx::VolumeSlide: // one memory for the three
         if (p != 0)
             FVolumeSlide = p;
         break;
@@ -143,10 +141,6 @@ void TMivoXMChannel::NumberedEffectFirstTick()
         break;
     case fx::SetPanning: FPanning = p; break;
     case fx::SampleOffset: FPosition = std::int64_t{p} * 256 * kOneFrame; break;
-    case fx::VolumeSlide:
-        if (p != 0)
-            FVolumeSlide = p;
-        break;
     case fx::PositionJump: m.RequestJump(p, -1, false); break;
     case fx::SetVolume: FVolume = p; break;
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;

@@ -16,6 +16,8 @@ export async function inspect(bytes: Uint8Array): Promise<string> {
   const song: Song = engine.song(bytes, { rate: 48000, repeat: -1 });
   const block: Int16Array = song.render(1024);
   const { order, row, seconds } = song.position();
+  const songs: { startOrder: number; duration: number }[] = song.subsongs();
+  if (songs.length > 1 && song.selectSubsong(1) !== 0) throw new Error('no second song');
   song.close();
   return `${engine.probe(bytes)} ${block.length} ${order}:${row} ${seconds.toFixed(2)} ${gainToMillibel(0.5)}`;
 }
@@ -27,6 +29,7 @@ export async function inPage(context: AudioContext, bytes: ArrayBuffer): Promise
   player.loop = true;
   player.interpolation = 3;
   const ms: number = await player.seek(info.duration / 2);
+  if (info.subsongs.length > 1) await player.selectSubsong(info.subsongs.length - 1);
   void ms;
   player.addEventListener('ended', () => player.stop());
   return player.position;
