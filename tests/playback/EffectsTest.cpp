@@ -48,12 +48,13 @@ TEST(Effects, SpeedAndTempo)
     Fixture a({0, 0, 0, fx::SpeedTempo, 0});
     a.S.Ticks(1);
     EXPECT_EQ(a.S.M().FSpeed, 0);
-    Fixture b({0, 0, 0, fx::SpeedTempo, 32});
+    Fixture b({0, 0, 0, fx::SpeedTempo, 31});
     b.S.Ticks(1);
-    EXPECT_EQ(b.S.M().FSpeed, 32);
-    Fixture c({0, 0, 0, fx::SpeedTempo, 33});
+    EXPECT_EQ(b.S.M().FSpeed, 31);
+    Fixture c({0, 0, 0, fx::SpeedTempo, 32}); // F20 is 32 BPM
     c.S.Ticks(1);
-    EXPECT_EQ(c.S.M().FTempo, 33);
+    EXPECT_EQ(c.S.M().FTempo, 32);
+    EXPECT_EQ(c.S.M().FSpeed, 6);
 }
 
 TEST(Effects, SetVolumeAboveRangeIsClampedAndStored)

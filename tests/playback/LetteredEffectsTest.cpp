@@ -544,6 +544,83 @@ TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)
     EXPECT_EQ(Ticks(i.Build(), Row, rows.size()), rows);
 }
 
+int Position(const TMivoXMModule& m, const TMivoXMChannel&) { return m.FPlayedOrder * 100 + m.FPlayedRow; }
+
+// A pattern loop and a jump or break on one row: play goes to the loop's row in this order or
+// to the jump's target, never the jump's order with the loop's row (or the loop's order with the
+// break's row). Positions are order x 100 + row, one row a tick.
+TEST(TrackerLoops, LoopAndJumpOnOneRowNeverMix)
+{
+    const int S = Letter('S'), B = Letter('B'), C = Letter('C');
+    struct Case {
+        const char* What;
+        std::vector<std::pair<int, S3mCell>> Row1; // (channel, cell) on row 1 of order 0
+        std::vector<int> Expected;
+    } cases[] = {
+        {"break right of the loop: the loop wins", {{0, Effect(S, 0xB1)}, {1, Effect(C, 0x05)}}, {0, 1, 0, 1, 105, 106}},
+        {"break left of the loop: the loop wins", {{0, Effect(C, 0x05)}, {1, Effect(S, 0xB1)}}, {0, 1, 0, 1, 105, 106}},
+        {"jump right of the loop cancels it", {{0, Effect(S, 0xB1)}, {1, Effect(B, 0x02)}}, {0, 1, 200, 201}},
+        {"jump left of the loop, break right", {{0, Effect(B, 0x02)}, {1, Effect(S, 0xB1)}, {2, Effect(C, 0x05)}},
+         {0, 1, 0, 1, 205, 206}},
+    };
+    for (const Case& c : cases) {
+        S3mBuilder s;
+        s.Speed = 1;
+        s.Orders = {0, 1, 2};
+        for (int p = 0; p < 3; ++p)
+            s.AddPattern();
+        s.Instruments.push_back({});
+        s.Cell(0, 0, 0) = Effect(S, 0xB0);
+        for (const auto& [channel, cell] : c.Row1)
+            s.Cell(0, 1, channel) = cell;
+        EXPECT_EQ(Ticks(s.Build(), Position, c.Expected.size()), c.Expected) << c.What;
+        ItBuilder i;
+        i.Speed = 1;
+        i.Orders = {0, 1, 2, 255};
+        for (int p = 0; p < 3; ++p)
+            i.AddPattern(8);
+        i.Put(0, 0, 0, ItEffect(S, 0xB0));
+        for (const auto& [channel, cell] : c.Row1)
+            i.Put(0, 1, channel, ItEffect(cell.Command, cell.Info));
+        EXPECT_EQ(Ticks(i.Build(), Position, c.Expected.size()), c.Expected) << c.What << " (IT)";
+    }
+}
+
+// A break on the last order before the end wraps to the first order at the break's row.
+TEST(TrackerLoops, BreakPastTheLastOrderKeepsItsRow)
+{
+    S3mBuilder s;
+    s.Speed = 1;
+    s.Orders = {0, 1, 255};
+    s.AddPattern();
+    s.AddPattern();
+    s.Instruments.push_back({});
+    s.Cell(0, 0, 0) = Effect(Letter('C'), 0x00);
+    s.Cell(1, 0, 0) = Effect(Letter('C'), 0x03);
+    const std::vector<int> rows{0, 100, 3, 4};
+    EXPECT_EQ(Ticks(s.Build(), Position, rows.size()), rows);
+}
+
+// S3M: SE0 is no delay and does not stop a later SEx on the row from counting; in IT it is the
+// row's first delay, and the SE2 beside it does nothing.
+TEST(TrackerLoops, SeZeroBesideAnotherDelay)
+{
+    const int S = Letter('S');
+    S3mBuilder s;
+    s.Speed = 1;
+    s.AddPattern();
+    s.Instruments.push_back({});
+    s.Cell(0, 0, 0) = Effect(S, 0xE0);
+    s.Cell(0, 0, 1) = Effect(S, 0xE2);
+    EXPECT_EQ(Ticks(s.Build(), Row, 4), (std::vector<int>{0, 0, 0, 1}));
+    ItBuilder i;
+    i.Speed = 1;
+    i.AddPattern(8);
+    i.Put(0, 0, 0, ItEffect(S, 0xE0));
+    i.Put(0, 0, 1, ItEffect(S, 0xE2));
+    EXPECT_EQ(Ticks(i.Build(), Row, 3), (std::vector<int>{0, 1, 2}));
+}
+
 // A cut (S3M's ^^ and SCx, IT's ^^^) stops the voice at once; click removal then carries its last
 // level down to silence, so the output never drops from the note's level to 0 in one frame.
 TEST(TrackerCut, ClickRemovalCarriesTheLastLevelDown)

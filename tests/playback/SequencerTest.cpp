@@ -92,7 +92,8 @@ TEST(Sequencer, Jumps)
         {"break past the end", {{0, {0, 0, 0, fx::PatternBreak, 0x07}}}, {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
         {"position jump", {{1, {0, 0, 0, fx::PositionJump, 2}}}, {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
         {"jump then break", {{0, {0, 0, 0, fx::PositionJump, 2}}, {1, {0, 0, 0, fx::PatternBreak, 3}}}, {{0, 0}, {0, 1}, {2, 3}, {0, 0}}},
-        {"break then jump", {{0, {0, 0, 0, fx::PatternBreak, 3}}, {1, {0, 0, 0, fx::PositionJump, 2}}}, {{0, 0}, {0, 1}, {2, 3}, {0, 0}}},
+        // A jump to the right of a break drops the break's row (ProTracker and FastTracker 2).
+        {"break then jump", {{0, {0, 0, 0, fx::PatternBreak, 3}}, {1, {0, 0, 0, fx::PositionJump, 2}}}, {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
         {"jump past the song", {{0, {0, 0, 0, fx::PositionJump, 9}}}, {{0, 0}, {0, 1}, {0, 0}, {0, 1}}},
     };
     for (const Case& c : cases) {
@@ -108,8 +109,51 @@ TEST(Sequencer, PatternLoopPlaysTheRowsAgain)
     Song s = ThreePatterns(4);
     s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x60});
     s.Set(0, 2, 0, {0, 0, 0, fx::Extended, 0x62});
-    EXPECT_EQ(Rows(s, 9), (R{{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 0}}));
+    // (The next pattern starts at the E60's row: see LoopStartBeginsTheNextPatternInXm.)
+    EXPECT_EQ(Rows(s, 9), (R{{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 1}}));
     EXPECT_EQ(s.Ch(0).FLoopCount, 0); // the loop has ended
+}
+
+// FastTracker 2 starts the next pattern at the row of the last E60 when play reaches the
+// pattern's end; ProTracker at row 0. A break names its own row.
+TEST(Sequencer, LoopStartBeginsTheNextPatternInXm)
+{
+    struct Case {
+        const char* What;
+        const TMivoXMRules* Rules;
+        bool Break;
+        R Expected;
+    } cases[] = {
+        {"XM", &kXmRules, false, {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 0}}},
+        {"MOD", &kModRules, false, {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}},
+        {"XM, break", &kXmRules, true, {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}},
+    };
+    for (const Case& c : cases) {
+        Song s = ThreePatterns(4);
+        s.M().FRules = *c.Rules;
+        s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x60});
+        s.Set(0, 2, 0, {0, 0, 0, fx::Extended, 0x61});
+        if (c.Break)
+            s.Set(0, 3, 1, {0, 0, 0, fx::PatternBreak, 0});
+        EXPECT_EQ(Rows(s, 10), c.Expected) << c.What;
+    }
+}
+
+// Fxx below 0x20 sets the speed, 0x20 and above the tempo (F20 is 32 BPM).
+TEST(Sequencer, F20IsATempo)
+{
+    for (const TMivoXMRules* rules : {&kModRules, &kXmRules}) {
+        Song s = ThreePatterns(4);
+        s.M().FRules = *rules;
+        s.Set(0, 0, 0, {0, 0, 0, fx::SpeedTempo, 0x20});
+        s.Set(0, 1, 0, {0, 0, 0, fx::SpeedTempo, 0x1F});
+        s.Ticks(1);
+        EXPECT_EQ(s.M().FTempo, 32);
+        EXPECT_EQ(s.M().FSpeed, 1);
+        s.Ticks(1);
+        EXPECT_EQ(s.M().FSpeed, 31);
+        EXPECT_EQ(s.M().FTempo, 32);
+    }
 }
 
 TEST(Sequencer, SpeedZeroMakesEveryTickARow)

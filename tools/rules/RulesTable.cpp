@@ -166,6 +166,11 @@ std::vector<TRow> Rows()
         RULE("", LoopStartHeldWhileLooping, "a loop start inside a running loop is ignored"),
         RULE("", FinishedLoopMovesStart, "a finished loop's start moves past its end"),
         RULE("", PatternChangeResetsLoopStart, "a new pattern moves the loop start to row 0"),
+        RULE("", LoopStartBeginsNextPattern, "the next pattern starts at the last loop start's row"),
+        RULE("", JumpDropsBreakRow, "a jump right of a break goes to row 0"),
+        RULE("", LoopExcludesJumps, "a loop and a jump on one row never mix"),
+        RULE("", WrapKeepsBreakRow, "a break past the last order keeps its row"),
+        RULE("", RowDelayZeroCounts, "SE0 counts as the row's first delay"),
         RULE("Cells", Effects, "how the effect column reads (which dispatcher)"),
         RULE("", ExtraLetterEffects, "M N P W Y, S5x S6x S7x S9x SAx play"),
         RULE("", Memory, "what a parameter 00 takes"),
@@ -207,11 +212,12 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 52;
+constexpr std::size_t kRuleCount = 57;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
-                 c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1] = r;
+                 c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1,
+                 f2, f3, f4, f5, f6] = r;
 }
 
 struct TVariant {

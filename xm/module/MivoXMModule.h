@@ -89,6 +89,9 @@ struct TMivoXMPlayState {
     std::int32_t FJumpRow = 0;
     bool FJumpPending = false;
     bool FJumpIsLoop = false;        // the pending jump is a pattern loop's (not a B or D)
+    // The row the next pattern starts at when play reaches this one's end (E60 under the rule
+    // LoopStartBeginsNextPattern; else 0).
+    std::int32_t FNextPatternRow = 0;
     std::int32_t FOrder = 0;
     std::int32_t FRow = 0;
     std::uint8_t FPattern = 0;

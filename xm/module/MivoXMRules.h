@@ -187,6 +187,21 @@ struct TMivoXMRules {
     // later loop-end command does not enter it again.
     bool FinishedLoopMovesStart;
     bool PatternChangeResetsLoopStart; // a pattern loop's start goes back to row 0 in every new pattern
+    // A loop start (E60) also sets the row the next pattern starts at when play reaches the
+    // pattern's end (FastTracker 2's quirk; a jump or break names its own row).
+    bool LoopStartBeginsNextPattern;
+    // A position jump to the right of a pattern break on one row goes to row 0 of its order
+    // (else the break's row is kept).
+    bool JumpDropsBreakRow;
+    // A pattern loop's jump back and a jump or break on its row never mix: the loop replaces a
+    // jump or break to its left and is not stopped by a break to its right; a position jump to
+    // its right replaces it (else order and row are filled in one by one).
+    bool LoopExcludesJumps;
+    // A break (or jump) past the last order wraps to the break's row of the first order (else row 0).
+    bool WrapKeepsBreakRow;
+    // Letters: SE0 counts as the row's first pattern delay, so a later SEx on the row does
+    // nothing (else only SE1..SEF count). Numbers read the last EEx of the row, EE0 too.
+    bool RowDelayZeroCounts;
 
     // ---- Cells ----
     TCellEffects Effects;
@@ -266,6 +281,11 @@ inline constexpr TMivoXMRules kModRules{
     .LoopStartHeldWhileLooping = true,
     .FinishedLoopMovesStart = false,
     .PatternChangeResetsLoopStart = false,
+    .LoopStartBeginsNextPattern = false,
+    .JumpDropsBreakRow = true,
+    .LoopExcludesJumps = false,
+    .WrapKeepsBreakRow = false,
+    .RowDelayZeroCounts = true,
     .Effects = TCellEffects::Numbers,
     .ExtraLetterEffects = false,
     .Memory = TEffectMemory::PerEffect,
@@ -323,6 +343,11 @@ inline constexpr TMivoXMRules kXmRules{
     .LoopStartHeldWhileLooping = true,
     .FinishedLoopMovesStart = false,
     .PatternChangeResetsLoopStart = false,
+    .LoopStartBeginsNextPattern = true,
+    .JumpDropsBreakRow = true,
+    .LoopExcludesJumps = false,
+    .WrapKeepsBreakRow = false,
+    .RowDelayZeroCounts = true,
     .Effects = TCellEffects::Numbers,
     .ExtraLetterEffects = false,
     .Memory = TEffectMemory::PerEffect,
@@ -381,6 +406,11 @@ inline constexpr TMivoXMRules kS3mRules{
     .LoopStartHeldWhileLooping = false,
     .FinishedLoopMovesStart = true,
     .PatternChangeResetsLoopStart = true,
+    .LoopStartBeginsNextPattern = false,
+    .JumpDropsBreakRow = false,
+    .LoopExcludesJumps = true,
+    .WrapKeepsBreakRow = true,
+    .RowDelayZeroCounts = false,
     .Effects = TCellEffects::Letters,
     .ExtraLetterEffects = false,
     .Memory = TEffectMemory::Shared,
@@ -439,6 +469,11 @@ inline constexpr TMivoXMRules kItRules{
     .LoopStartHeldWhileLooping = false,
     .FinishedLoopMovesStart = true,
     .PatternChangeResetsLoopStart = false,
+    .LoopStartBeginsNextPattern = false,
+    .JumpDropsBreakRow = false,
+    .LoopExcludesJumps = true,
+    .WrapKeepsBreakRow = true,
+    .RowDelayZeroCounts = true,
     .Effects = TCellEffects::Letters,
     .ExtraLetterEffects = true,
     .Memory = TEffectMemory::PerEffect,

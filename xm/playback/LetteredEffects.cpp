@@ -269,8 +269,9 @@ void TMivoXMChannel::LetteredExtendedFirstTick(std::int32_t x, std::int32_t y, b
         PatternLoop(y);
         break;
     case 0xE:
-        // The first SEx of the row (in channel order) sets its repetitions; SE0 too.
-        if (!Repetition && !m.FRowDelaySet) {
+        // The first SEx of the row (in channel order) sets its repetitions; SE0 too where
+        // RowDelayZeroCounts.
+        if (!Repetition && !m.FRowDelaySet && (y != 0 || r.RowDelayZeroCounts)) {
             m.FRowRepeat = y;
             m.FRowDelaySet = true;
         }

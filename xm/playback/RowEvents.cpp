@@ -27,6 +27,8 @@ void TMivoXMChannel::PatternLoop(std::int32_t y)
     if (y == 0) { // the loop's start
         if (FLoopCount == 0 || !r.LoopStartHeldWhileLooping)
             FLoopRow = m.FRow;
+        if (r.LoopStartBeginsNextPattern)
+            m.FNextPatternRow = m.FRow;
         return;
     }
     if (FLoopCount == 0) {

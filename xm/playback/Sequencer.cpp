@@ -24,6 +24,7 @@ void TMivoXMModule::Reset()
     FOrder = 0;
     FRow = 0;
     FPlayedOrder = FPlayedRow = 0; // what a position shown before the first tick names
+    FNextPatternRow = 0;
     FSilent = false;
     FArrival = FNextArrival = TArrival::Start;
 }
@@ -42,7 +43,10 @@ bool TMivoXMModule::LocatePlayableRow(std::int32_t& Order, std::int32_t& Row, bo
         const bool endMarker = FRules.OrderMarkers && Order >= 0 && Order < length && FOrders[static_cast<std::size_t>(Order)] == 255;
         if (Order >= length || Order < 0 || endMarker) {
             Order = restart;
-            Row = 0;
+            // A break past the last order keeps its row under WrapKeepsBreakRow (a row the
+            // first pattern lacks moves on to the next order's row 0 below).
+            if (!FRules.WrapKeepsBreakRow || Wrapped)
+                Row = 0;
             Wrapped = true;
             WrappedToStart = WrappedToStart || Order == 0;
             if (length == 0)
@@ -98,13 +102,24 @@ void TMivoXMModule::UpcomingPosition(std::int32_t& Order, std::int32_t& Row) con
 
 void TMivoXMModule::RequestJump(std::int32_t Order, std::int32_t Row, bool Loop)
 {
+    if (FRules.LoopExcludesJumps && (Loop || (FJumpPending && FJumpIsLoop))) {
+        // The loop's jump back and a jump or break never mix: the loop replaces what is to its
+        // left; to its right, a position jump replaces the loop and a break leaves it.
+        if (Loop || Order >= 0) {
+            FJumpOrder = Order;
+            FJumpRow = Loop ? Row : 0;
+            FJumpIsLoop = Loop;
+            FJumpPending = true;
+        }
+        return;
+    }
     if (Order >= 0)
         FJumpOrder = Order;
     else if (!FJumpPending)
         FJumpOrder = FOrder + 1;
     if (Row >= 0)
         FJumpRow = Row;
-    else if (!FJumpPending)
+    else if (!FJumpPending || (FRules.JumpDropsBreakRow && !Loop))
         FJumpRow = 0;
     FJumpIsLoop = Loop;
     FJumpPending = true;
@@ -166,11 +181,18 @@ void TMivoXMModule::Tick()
             }
             if (FJumpPending) {
                 FNextArrival = FJumpIsLoop ? TArrival::Loop : TArrival::Jump;
+                if (!FJumpIsLoop)
+                    FNextPatternRow = 0;
                 FOrder = FJumpOrder;
                 FRow = FJumpRow;
             } else {
                 FNextArrival = TArrival::Next;
                 ++FRow;
+                if (FNextPatternRow > 0 && FRow >= pattern.FRows) {
+                    ++FOrder;
+                    FRow = FNextPatternRow;
+                    FNextPatternRow = 0;
+                }
             }
         }
     }
