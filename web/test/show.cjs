@@ -84,7 +84,10 @@ async function main() {
     check(second.frames > first.frames, `requestAnimationFrame draws frames (${first.frames} -> ${second.frames})`);
     check(pace > 0.8 && pace < 1.2, `the music is pulled at real-time pace (${pace.toFixed(2)} x)`);
     check(second.audio.missing === 0, `without gaps (${second.audio.missing} frames of silence)`);
-    check(second.time > first.time && second.time - first.time <= seconds + 0.05, `the show clock advances, not faster than real time (${(second.time - first.time).toFixed(2)} s in ${seconds.toFixed(2)} s)`);
+    // The clock catches up with real time at each frame, so either reading may lag it by up to one
+    // frame's interval: a slow machine's frame interval is allowed on top of the wall time.
+    const slack = 1 / Math.max(fps, 1) + 0.05;
+    check(second.time > first.time && second.time - first.time <= seconds + slack, `the show clock advances, not faster than real time (${(second.time - first.time).toFixed(2)} s in ${seconds.toFixed(2)} s, ${slack.toFixed(2)} s for a frame's lag)`);
     // The bars in 8 frames, one sample a frame: a bar whose channel plays a note (in the music
     // being heard, as the frame's last step read it) stands at the note's volume / 40, less
     // that step's fall of 0.04; and what is heard moves on.
