@@ -51,6 +51,10 @@ TEST(FormatGate, CellsKeepTheirCodesAndDisabledChannelsLoseTheirNotes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayableCell(*c.Module, c.Channel, c.In), c.Out) << c.What;
+    // Which of these formats' notes run instrument envelopes: IT's and XM's, not S3M's.
+    EXPECT_NE(kItRules.Envelopes, TEnvelopeStyle::None);
+    EXPECT_EQ(kS3mRules.Envelopes, TEnvelopeStyle::None);
+    EXPECT_NE(kXmRules.Envelopes, TEnvelopeStyle::None);
 }
 
 TEST(FormatGate, AnS3mSongPlaysItsNotesSpeedTempoJumpsAndBreaks)
