@@ -4,6 +4,7 @@
 
 #include "xm/mixer/MivoXM.h"
 #include "xm/mixer/VoiceMixer.h"
+#include "xm/playback/MivoXMChannel.h"
 
 namespace mivoxm {
 
@@ -12,9 +13,9 @@ struct TMivoXMTestAccess {
     static TWaveHeader& Header(TMivoXM& Engine, int Index) { return Engine.FHeaders[static_cast<std::size_t>(Index)]; }
     // Mixing goes into the engine's mixing buffer from its first frame on.
     static void StartMixing(TMivoXM& Engine) { Engine.FMixTarget = Engine.FMixBuffer.data(); }
-    static void MixVoice(TMivoXM& Engine, TMivoXMChannel& Channel, std::int32_t Offset, std::int32_t Count)
+    static void MixVoice(TMivoXM& Engine, TMivoXMVoice& Voice, std::int32_t Offset, std::int32_t Count)
     {
-        Engine.MixVoice(Channel, Offset, Count);
+        Engine.MixVoice(Voice, Offset, Count);
     }
     // The voice mixers (and with them the frame path) the engine renders with.
     static void UseMixers(TMivoXM& Engine, const TMixerTables& Mixers) { Engine.FMixers = &Mixers; }
