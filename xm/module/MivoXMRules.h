@@ -34,7 +34,19 @@ enum class TFinetuneNibble {
 // Which step of an arpeggio (0 the note, 1 +x, 2 +y) a later tick t of the row plays.
 enum class TArpeggioOrder {
     TickModThree,          // t mod 3: note, +x, +y, note, ...
-    SpeedMinusTickModThree // (speed - t) mod 3: the ticks counted down from the speed
+    // The ticks counted down from the speed (speed - t) read in a table of 16: below 16 the
+    // count mod 3; past the table's end a count of 16 plays the note and every higher one +y
+    // (speeds above 16).
+    SpeedMinusTickTable
+};
+
+// How long a set-finetune command (E5y) holds.
+enum class TSetFinetuneHold {
+    UntilInstrumentNumber, // the channel's notes take it until an instrument number
+    // The note beside it takes it, and the channel keeps it (a portamento's target is reckoned
+    // with it; an instrument number alone keeps it) until the next note starts with its
+    // sample's own finetune; without a note beside it, it does nothing.
+    NoteBesideIt
 };
 
 // What an instrument number without a note sets.
@@ -140,7 +152,9 @@ enum class TEnvelopeStyle {
 
 // What a key-off (note off) does beyond releasing the sustain.
 enum class TKeyOff {
-    SilencesUnenveloped,     // without a volume envelope the note's volume drops to 0
+    SilencesUnenveloped,     // without a volume envelope the note's volume drops to 0; the fade-out
+                             // runs from the key-off, envelope or not (a later volume, or an
+                             // instrument number beside the key-off, brings the note back fading)
     FadesUnenvelopedOrLooped // the fade-out starts now without a volume envelope or with one
                              // that loops, else when the envelope ends
 };
@@ -215,6 +229,20 @@ struct TMivoXMRules {
     TOffsetPastEnd OffsetPastEnd;
     TTickZero TickZero;
     TNoteCut NoteCut;
+    // Numbered cells' notes, note delays and key-offs:
+    // A delayed row (note delay) without a note plays the channel's last note again; the
+    // delayed note starts even beside a portamento in the volume column; it restarts the
+    // envelopes (key held), the fade-out and the auto-vibrato, and so does a delayed key-off
+    // after it acted (a bare note on a row of its own keeps them); a panning in the volume
+    // column beside a delayed key-off is not applied.
+    bool DelayedRowReplaysNote;
+    // A note whose pitch (the pattern's note plus the sample's relative note) lies outside
+    // C-0..B-9 is not played: the note that sounds goes on.
+    bool NotesOutsideRangeIgnored;
+    TSetFinetuneHold SetFinetuneHold;
+    // Effect L (set envelope position) moves the panning envelope only when the instrument's
+    // volume envelope has its sustain flag; the volume envelope whenever it is on.
+    bool PanningEnvelopePositionNeedsVolumeSustain;
 
     // ---- Effects ----
     TArpeggioOrder Arpeggio;
@@ -295,6 +323,10 @@ inline constexpr TMivoXMRules kModRules{
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
+    .DelayedRowReplaysNote = false,
+    .NotesOutsideRangeIgnored = false,
+    .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
+    .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
@@ -357,7 +389,11 @@ inline constexpr TMivoXMRules kXmRules{
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
-    .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
+    .DelayedRowReplaysNote = true,
+    .NotesOutsideRangeIgnored = true,
+    .SetFinetuneHold = TSetFinetuneHold::NoteBesideIt,
+    .PanningEnvelopePositionNeedsVolumeSustain = true,
+    .Arpeggio = TArpeggioOrder::SpeedMinusTickTable,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
@@ -420,6 +456,10 @@ inline constexpr TMivoXMRules kS3mRules{
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayDrops,
     .NoteCut = TNoteCut::StopsVoice,
+    .DelayedRowReplaysNote = false,
+    .NotesOutsideRangeIgnored = false,
+    .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
+    .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
     .VolumeSlidesOnFirstTick = false,
@@ -483,6 +523,10 @@ inline constexpr TMivoXMRules kItRules{
     .OffsetPastEnd = TOffsetPastEnd::Ignored,
     .TickZero = TTickZero::AsOne,
     .NoteCut = TNoteCut::StopsVoiceKeepsVolume,
+    .DelayedRowReplaysNote = false,
+    .NotesOutsideRangeIgnored = false,
+    .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
+    .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
     .VolumeSlidesOnFirstTick = false,
