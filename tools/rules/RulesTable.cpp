@@ -166,6 +166,7 @@ std::vector<TRow> Rows()
         RULE("", GlobalVolumeMax, "the global volume's top"),
         RULE("", BreakRowDecimal, "a break's 10 is row 10 (else 16)"),
         RULE("", TempoSlides, "T0x / T1x slide the tempo"),
+        RULE("", SpeedCommandsOnly, "every Fxx sets the speed (vertical-blank timing)"),
         RULE("", RowRepetitionsReplayFirstTick, "a pattern delay replays the row's first tick"),
         RULE("", LoopStartHeldWhileLooping, "a loop start inside a running loop is ignored"),
         RULE("", FinishedLoopMovesStart, "a finished loop's start moves past its end"),
@@ -220,12 +221,12 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 61;
+constexpr std::size_t kRuleCount = 62;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
                  c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1,
-                 f2, f3, f4, f5, f6, f7, f8, f9, g0] = r;
+                 f2, f3, f4, f5, f6, f7, f8, f9, g0, g1] = r;
 }
 
 struct TVariant {
@@ -256,6 +257,7 @@ std::string FormatRulesMarkdown()
             << " | " << row.Value(kS3mRules) << " | " << row.Value(kItRules) << " |\n";
     }
     const TVariant variants[] = {
+        {"MOD: a 15-sample file (vertical-blank timing)", ModRules(true), kModRules},
         {"S3M: fast volume slides (flag 0x40, or written by ST3 3.00)", S3mRules(true, false, false), kS3mRules},
         {"S3M: Amiga limits (flag 0x10)", S3mRules(false, true, false), kS3mRules},
         {"S3M: written by Impulse Tracker or a later tracker", S3mRules(false, false, true), kS3mRules},

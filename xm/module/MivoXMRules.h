@@ -192,6 +192,9 @@ struct TMivoXMRules {
     std::int32_t GlobalVolumeMax;
     bool BreakRowDecimal;        // a pattern break's parameter 10 is row 10 (else 16)
     bool TempoSlides;            // T0x / T1x slide the tempo on the later ticks
+    // Every Fxx sets the speed, none the tempo: songs of the trackers timed by the vertical
+    // blank, which had no tempo (else F20 and above set the tempo).
+    bool SpeedCommandsOnly;
     // A pattern delay plays the row's first tick again on each repetition, and the channels
     // count ticks from each repetition's start (else the row's ticks run on).
     bool RowRepetitionsReplayFirstTick;
@@ -305,6 +308,7 @@ inline constexpr TMivoXMRules kModRules{
     .GlobalVolumeMax = 64,
     .BreakRowDecimal = true,
     .TempoSlides = false,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = false,
     .LoopStartHeldWhileLooping = true,
     .FinishedLoopMovesStart = false,
@@ -371,6 +375,7 @@ inline constexpr TMivoXMRules kXmRules{
     .GlobalVolumeMax = 64,
     .BreakRowDecimal = true,
     .TempoSlides = false,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = false,
     .LoopStartHeldWhileLooping = true,
     .FinishedLoopMovesStart = false,
@@ -438,6 +443,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .GlobalVolumeMax = 64,
     .BreakRowDecimal = true,
     .TempoSlides = false,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = true,
     .LoopStartHeldWhileLooping = false,
     .FinishedLoopMovesStart = true,
@@ -505,6 +511,7 @@ inline constexpr TMivoXMRules kItRules{
     .GlobalVolumeMax = 128,
     .BreakRowDecimal = false,
     .TempoSlides = true,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = true,
     .LoopStartHeldWhileLooping = false,
     .FinishedLoopMovesStart = true,
@@ -553,6 +560,15 @@ inline constexpr TMivoXMRules kItRules{
     .NewNoteActions = true,
     .SampleAutoVibrato = true,
 };
+
+// A MOD's timing: VerticalBlank for the 15-sample files of the trackers before ProTracker's
+// tempo, whose every Fxx is a speed.
+constexpr TMivoXMRules ModRules(bool VerticalBlank)
+{
+    TMivoXMRules r = kModRules;
+    r.SpeedCommandsOnly = VerticalBlank;
+    return r;
+}
 
 // The S3M header's flags. FastVolumeSlides: the header's flag or a file of ST3 3.00;
 // AmigaLimits: periods stay within the Amiga's 452..3424; ExtraLetters: an S3M that Impulse

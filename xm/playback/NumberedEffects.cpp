@@ -144,7 +144,7 @@ void TMivoXMChannel::NumberedEffectFirstTick()
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
     case fx::Extended: NumberedExtendedFirstTick(x, y); break;
     case fx::SpeedTempo:
-        if (p < 32) // F20 and above set the tempo: F20 is 32 BPM
+        if (p < 32 || m.FRules.SpeedCommandsOnly) // else F20 and above set the tempo: F20 is 32 BPM
             m.FSpeed = static_cast<std::uint8_t>(p);
         else
             m.FTempo = static_cast<std::uint8_t>(p);
