@@ -226,7 +226,9 @@ MIVOXM_API double mivoxm_get_position_seconds(const mivoxm_player* player);
  * most: a very heavy long song spaces them wider); a later seek renders only from the
  * nearest copy before it. mivoxm_prepare_seeking makes every copy ahead, on another thread.
  * Gain, mute and channel volume keep the copies (since 1.2); another interpolation needs
- * copies of its own. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
+ * copies of its own: the copies hold the mixer's memories (the filter's history, the ramps'
+ * and click removal's levels), which follow the interpolated signal, so a copy played on with
+ * another interpolation would give output no straight play gives. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
  * MIVOXM_E_NO_MODULE without a module, MIVOXM_E_NO_MEMORY when the copies cannot be kept
  * (play then stands at the song's start). */
 MIVOXM_API int mivoxm_seek_seconds(mivoxm_player* player, double seconds);

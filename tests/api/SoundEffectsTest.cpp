@@ -5,6 +5,7 @@
 #include "mivoxm/mivoxm.h"
 
 #include "tests/support/ModuleBuilder.h"
+#include "tests/support/TrackerBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,40 @@ TEST(SoundEffects, TheModulesInstrumentsAtTheirNotes)
     EXPECT_NEAR(ZeroCrossings(c4, 0, kRate, 0), 2 * 8363 / 32, 4);
     EXPECT_NEAR(ZeroCrossings(play(true, 61), 0, kRate, 0), 2 * 2 * 8363 / 32, 4);
     EXPECT_EQ(ZeroCrossings(c4, 0, kRate, 1), 0) << "panned hard left";
+}
+
+// In IT, C-5 plays a sample at its C5 speed, and an instrument's keyboard may play another
+// note for a key (here key C-5 plays C-6).
+TEST(SoundEffects, ImpulseTrackerNotesAndKeyboards)
+{
+    testing_support::ItBuilder b;
+    b.AddPattern();
+    testing_support::ItSample s;
+    s.Bits16 = true;
+    for (int i = 0; i < 32; ++i)
+        s.Values.push_back(static_cast<std::int16_t>(i < 16 ? 12000 : -12000));
+    s.C5Speed = 16000; // 500 periods a second at C-5
+    s.Loop = true;
+    s.LoopEnd = 32;
+    b.Samples.push_back(s);
+    testing_support::ItInstrument plain, transposing;
+    transposing.Keyboard[60] = {72, 1};
+    b.Instruments = {plain, transposing};
+    const Bytes it = b.Build();
+    auto crossings = [&](int Instrument, int Sample, int Note) {
+        Player p = Load(it);
+        EXPECT_EQ(mivoxm_sfx_set_voices(p.get(), 1), MIVOXM_OK);
+        const int id = Sample < 0 ? mivoxm_sfx_play_instrument(p.get(), Instrument, Note, 64, 0)
+                                  : mivoxm_sfx_play_sample(p.get(), Instrument, Sample, Note, 64, 0);
+        EXPECT_GT(id, 0) << Instrument << " " << Note;
+        std::vector<std::int16_t> out;
+        Render(p.get(), kRate, 0, out);
+        return ZeroCrossings(out, 0, kRate, 0);
+    };
+    EXPECT_NEAR(crossings(1, -1, 61), 1000, 4);
+    EXPECT_NEAR(crossings(1, -1, 49), 500, 4);
+    EXPECT_NEAR(crossings(2, -1, 61), 2000, 4);
+    EXPECT_NEAR(crossings(2, -1, 62), 1000 * std::pow(2.0, 1 / 12.0), 4) << "other keys as they are";
 }
 
 // An XM instrument's volume envelope runs on the effect's own ticks (50 a second) and ends it.
