@@ -505,8 +505,10 @@ MIVOXM_API int mivoxm_set_seek_fade(mivoxm_player* player, int milliseconds);
  * which its instrument's envelopes step and its fade goes on; what it sounds depends only on the
  * frames rendered since it started, never on how the render calls cut them. A load ends the
  * effects that play the module's instruments and samples (those of handed-in PCM play on).
- *   volume 0..64: 64 plays the sample at the level of a song's note at full volume (for the
- * module's samples, their default volume scales it); panning 0 left, 128 centre, 255 right.
+ *   volume 0..64: 64 plays the sample at unit gain, the level of a MOD or XM note at full
+ * volume and full global volume (a module's sample is scaled by its default volume too; IT's
+ * sample and instrument global volumes and the song's mixing volume are not applied);
+ * panning 0 left, 128 centre, 255 right (the song's panning law: 255 gives 255/256 right).
  * Threads and cost as for the other calls (a few microseconds); mivoxm_sfx_set_voices and
  * mivoxm_sfx_add_pcm_... allocate (call them at a level's start, not under the audio lock), the
  * others allocate nothing. */
