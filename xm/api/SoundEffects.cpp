@@ -222,7 +222,8 @@ int mivoxm_sfx_play_instrument(mivoxm_player* player, int instrument, int note, 
         }
     } else {
         slot = in->FSampleMap[static_cast<std::size_t>(note - 1)];
-        sample = in->FSamples[static_cast<std::size_t>(slot)].get();
+        if (static_cast<std::size_t>(slot) < in->FSamples.size())
+            sample = in->FSamples[static_cast<std::size_t>(slot)].get();
     }
     if (!Audible(sample))
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
