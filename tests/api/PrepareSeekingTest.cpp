@@ -101,4 +101,71 @@ TEST(PrepareSeeking, CopiesOfAnotherLoadOrInterpolationAreNotUsed)
     EXPECT_TRUE(Render(p.get(), 3000) == Straight(second, 7 * 22050, 3000));
 }
 
+// The levels mivoxm_get_channel_level answers now, channels 0..3.
+std::vector<int> Levels(mivoxm_player* p)
+{
+    std::vector<int> out;
+    for (int c = 0; c < 4; ++c)
+        out.push_back(mivoxm_get_channel_level(p, c));
+    return out;
+}
+
+// mivoxm_prepare_seeking_step between the renders of a play with the program's own mix (a
+// gain, a muted channel): every block and its levels are those of the same play without the
+// steps, the copies take many steps, and the seeks after them are exact.
+TEST(PrepareSeekingStep, LeavesThePlayAsItWasAndMakesTheCopies)
+{
+    const Bytes song = Song(300);
+    Player stepped = Load(song), plain = Load(song);
+    for (mivoxm_player* p : {stepped.get(), plain.get()}) {
+        ASSERT_EQ(mivoxm_set_gain_millibel(p, -600), MIVOXM_OK);
+        ASSERT_EQ(mivoxm_set_channel_mute(p, 1, 1), MIVOXM_OK);
+        ASSERT_EQ(mivoxm_set_repeat(p, -1), MIVOXM_OK);
+    }
+    int steps = 0, answer = 1;
+    for (int block = 0; answer == 1 && block < 100000; ++block) {
+        ASSERT_TRUE(Render(stepped.get(), 256) == Render(plain.get(), 256)) << "block " << block;
+        ASSERT_EQ(Levels(stepped.get()), Levels(plain.get())) << "block " << block;
+        answer = mivoxm_prepare_seeking_step(stepped.get(), 2048);
+        steps += answer >= 0 ? 1 : 0;
+        ASSERT_EQ(Levels(stepped.get()), Levels(plain.get())) << "levels right after step " << steps;
+    }
+    ASSERT_EQ(answer, 0);
+    EXPECT_GT(steps, 10); // 300 000 frames; a step to the next copy (every 24 000 frames for 4 voices)
+    EXPECT_EQ(mivoxm_prepare_seeking_step(stepped.get(), 2048), 0); // nothing left
+    ASSERT_TRUE(Render(stepped.get(), 4000) == Render(plain.get(), 4000));
+
+    // The seeks play what a straight play plays there, with the program's mix.
+    Player mixed = Load(song);
+    ASSERT_EQ(mivoxm_set_gain_millibel(mixed.get(), -600), MIVOXM_OK);
+    ASSERT_EQ(mivoxm_set_channel_mute(mixed.get(), 1, 1), MIVOXM_OK);
+    for (std::size_t at : {std::size_t{250001}, std::size_t{3333}, std::size_t{120000}}) {
+        ASSERT_EQ(mivoxm_seek_seconds(stepped.get(), double(at) / 22050), MIVOXM_OK);
+        ASSERT_EQ(mivoxm_seek_seconds(mixed.get(), double(at) / 22050), MIVOXM_OK);
+        EXPECT_TRUE(Render(stepped.get(), 3000) == Render(mixed.get(), 3000)) << at;
+    }
+}
+
+// A step answers 1 while copies are left; another interpolation starts them afresh (and the
+// seeks with it are exact); one step of a huge count makes them all; a seek half way through
+// the steps is exact and the steps go on after it.
+TEST(PrepareSeekingStep, StartsAfreshForAnotherInterpolationAndMixesWithSeeks)
+{
+    const Bytes song = Song(400);
+    Player p = Load(song);
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 0), 1); // at least a copy's spacing, not all
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 1 << 30), 0);
+    ASSERT_EQ(mivoxm_set_interpolation(p.get(), MIVOXM_INTERPOLATION_LINEAR), MIVOXM_OK);
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 22050), 1);
+    ASSERT_EQ(mivoxm_seek_seconds(p.get(), 9.0), MIVOXM_OK); // beyond the copies: renders on
+    EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 9 * 22050, 3000, MIVOXM_INTERPOLATION_LINEAR));
+    int answer = 1;
+    for (int k = 0; k < 10000 && answer == 1; ++k)
+        answer = mivoxm_prepare_seeking_step(p.get(), 22050);
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 9 * 22050 + 3000, 3000, MIVOXM_INTERPOLATION_LINEAR));
+    ASSERT_EQ(mivoxm_seek_seconds(p.get(), 12.5), MIVOXM_OK);
+    EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, std::size_t(12.5 * 22050), 3000, MIVOXM_INTERPOLATION_LINEAR));
+}
+
 } // namespace prepare_test

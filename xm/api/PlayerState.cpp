@@ -177,6 +177,50 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     EventCount = 0;
 }
 
+bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames)
+{
+    const mivoxm::TSeekKey key = Key();
+    if (Seeks.Serves(key) && Seeks.Complete())
+        return false;
+    mivoxm::TMivoXMModule& m = *Engine->FModule;
+    Engine->Save(KeptPlay);
+    KeptEnd = SongEnd;
+    mivoxm::IMivoXMRowObserver* const observer = m.FRowObserver;
+    const bool measure = Engine->FMeasureLevels;
+    // The playing state back, whatever happens while the copies are made.
+    struct TPutBack {
+        mivoxm_player& P;
+        mivoxm::IMivoXMRowObserver* Observer;
+        bool Measure;
+        ~TPutBack()
+        {
+            P.Engine->Restore(P.KeptPlay);
+            P.SongEnd = P.KeptEnd;
+            P.Engine->FModule->FRowObserver = Observer;
+            P.Engine->FMeasureLevels = Measure;
+            P.ApplyMix(); // the program's mix over the copies' default one
+        }
+    } putBack{*this, observer, measure};
+    Scratch.resize(static_cast<std::size_t>(mivoxm::kChunk * Engine->FOutputChannels));
+    Engine->FMeasureLevels = false;
+    // SongEnd is the copies' song-end record while they are made (as a seek uses it).
+    if (!Seeks.Serves(key)) {
+        StandAtStart(*Engine, Start);
+        SongEnd = {};
+        SongEnd.Attach(m);
+        m.FRowObserver = &SongEnd;
+        DefaultMix();
+        Seeks.Begin(*Engine, SongEnd, key);
+    } else {
+        Engine->Restore(Seeks.Last().State);
+        SongEnd = Seeks.Last().Played;
+        m.FRowObserver = &SongEnd;
+        DefaultMix();
+    }
+    Seeks.Extend(*Engine, SongEnd, Seeks.Last().Frame + std::max<std::int64_t>(Frames, 1), Scratch);
+    return !Seeks.Complete();
+}
+
 namespace mivoxm {
 
 void TPlayObserver::RowStarted(const TMivoXMModule& Module)

@@ -97,6 +97,10 @@ struct mivoxm_player {
     std::shared_ptr<const std::vector<std::uint8_t>> File; // the module's bytes
     mivoxm::TSeekKey Wanted{mivoxm::kWindowedFIR, 0}; // the key the copies must have now
     std::unique_ptr<mivoxm::TPreparedSeeking> Prepared;
+    // Since 1.2: the playing state kept aside while mivoxm_prepare_seeking_step renders (kept
+    // here so that its room is reused from one step to the next).
+    mivoxm::TMivoXMSnapshot KeptPlay;
+    mivoxm::TSongEnd KeptEnd;
 
     const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
     mivoxm::TMivoXMChannel& Channel(int Index) const;
@@ -118,6 +122,9 @@ struct mivoxm_player {
     void SeekFrame(std::int64_t Frame);
     // Takes what mivoxm_prepare_seeking made, when it fits the player now.
     void AdoptPrepared();
+    // mivoxm_prepare_seeking_step: the seek copies extended by about Frames frames of the song
+    // (to the copy after them), the playing state put back; whether copies are left to make.
+    bool PrepareSeekingStep(std::int64_t Frames);
     // What the seek copies depend on now.
     mivoxm::TSeekKey Key() const
     {

@@ -108,3 +108,17 @@ extern "C" int mivoxm_prepare_seeking(mivoxm_player* player)
         player->Prepared = std::move(prepared);
     return MIVOXM_OK;
 }
+
+extern "C" int mivoxm_prepare_seeking_step(mivoxm_player* player, int frames)
+{
+    if (const int status = Usable(player); status != MIVOXM_OK)
+        return Outcome(player, status);
+    try {
+        const bool more = player->PrepareSeekingStep(frames);
+        Outcome(player, MIVOXM_OK);
+        return more ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        player->Seeks.Clear();
+        return Outcome(player, MIVOXM_E_NO_MEMORY);
+    }
+}
