@@ -421,12 +421,14 @@ MIVOXM_API int mivoxm_prepare_seeking(mivoxm_player* player);
  * the selected subsong with the current interpolation and factors is made (at once, then,
  * and again after a load, subsong choice, interpolation or factor change, which start the
  * copies afresh), else MIVOXM_E_NO_MODULE, MIVOXM_E_INVALID_ARGUMENT (NULL) or
- * MIVOXM_E_NO_MEMORY (the copies are dropped; play is as it was). The copies are the ones a
- * seek makes for itself, so a seek to a time the steps have reached renders from a copy at
- * most one copy's spacing before it; a seek beyond renders on from the last copy made. The
- * whole song costs what mivoxm_prepare_seeking costs, plus two copies of the playing state a
- * call (a few microseconds). Allocates (the copies). Since 1.2. */
-MIVOXM_API int mivoxm_prepare_seeking_step(mivoxm_player* player, int frames);
+ * MIVOXM_E_NO_MEMORY (the copies are dropped; play is as it was). `ready_seconds` (NULL
+ * allowed) becomes the time within the subsong up to which seeks are cheap now (the last
+ * copy's; the subsong's duration when every copy is made; 0 on an error): a seek to a time
+ * before it renders from a copy at most one copy's spacing before it, a seek beyond renders
+ * on from the last copy made (the copies are the ones a seek makes for itself). The whole
+ * song costs what mivoxm_prepare_seeking costs, plus two copies of the playing state a call
+ * (a few microseconds). Allocates (the copies). Since 1.2. */
+MIVOXM_API int mivoxm_prepare_seeking_step(mivoxm_player* player, int frames, double* ready_seconds);
 
 /* Loading from a stream (a game's pack or an archive), with the limits and errors of
  * mivoxm_load_memory: the module's bytes are read from the stream's current position to its

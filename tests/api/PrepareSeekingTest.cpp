@@ -123,16 +123,22 @@ TEST(PrepareSeekingStep, LeavesThePlayAsItWasAndMakesTheCopies)
         ASSERT_EQ(mivoxm_set_repeat(p, -1), MIVOXM_OK);
     }
     int steps = 0, answer = 1;
+    double ready = 0, before = 0;
     for (int block = 0; answer == 1 && block < 100000; ++block) {
         ASSERT_TRUE(Render(stepped.get(), 256) == Render(plain.get(), 256)) << "block " << block;
         ASSERT_EQ(Levels(stepped.get()), Levels(plain.get())) << "block " << block;
-        answer = mivoxm_prepare_seeking_step(stepped.get(), 2048);
+        answer = mivoxm_prepare_seeking_step(stepped.get(), 2048, &ready);
         steps += answer >= 0 ? 1 : 0;
         ASSERT_EQ(Levels(stepped.get()), Levels(plain.get())) << "levels right after step " << steps;
+        ASSERT_GT(ready, before) << "step " << steps; // every step makes a copy further on
+        before = ready;
     }
     ASSERT_EQ(answer, 0);
     EXPECT_GT(steps, 10); // 300 000 frames; a step to the next copy (every 24 000 frames for 4 voices)
-    EXPECT_EQ(mivoxm_prepare_seeking_step(stepped.get(), 2048), 0); // nothing left
+    EXPECT_EQ(ready, mivoxm_get_duration(stepped.get()));
+    ready = -1;
+    EXPECT_EQ(mivoxm_prepare_seeking_step(stepped.get(), 2048, &ready), 0); // nothing left
+    EXPECT_EQ(ready, mivoxm_get_duration(stepped.get()));
     ASSERT_TRUE(Render(stepped.get(), 4000) == Render(plain.get(), 4000));
 
     // The seeks play what a straight play plays there, with the program's mix.
@@ -153,15 +159,19 @@ TEST(PrepareSeekingStep, StartsAfreshForAnotherInterpolationAndMixesWithSeeks)
 {
     const Bytes song = Song(400);
     Player p = Load(song);
-    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 0), 1); // at least a copy's spacing, not all
-    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 1 << 30), 0);
+    double ready = -1;
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 0, &ready), 1); // at least a copy's spacing, not all
+    EXPECT_GT(ready, 0.0);
+    EXPECT_LT(ready, 3.0);
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 1 << 30, nullptr), 0);
     ASSERT_EQ(mivoxm_set_interpolation(p.get(), MIVOXM_INTERPOLATION_LINEAR), MIVOXM_OK);
-    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 22050), 1);
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 22050, &ready), 1);
+    EXPECT_LT(ready, 9.0);
     ASSERT_EQ(mivoxm_seek_seconds(p.get(), 9.0), MIVOXM_OK); // beyond the copies: renders on
     EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 9 * 22050, 3000, MIVOXM_INTERPOLATION_LINEAR));
     int answer = 1;
     for (int k = 0; k < 10000 && answer == 1; ++k)
-        answer = mivoxm_prepare_seeking_step(p.get(), 22050);
+        answer = mivoxm_prepare_seeking_step(p.get(), 22050, nullptr);
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 9 * 22050 + 3000, 3000, MIVOXM_INTERPOLATION_LINEAR));
     ASSERT_EQ(mivoxm_seek_seconds(p.get(), 12.5), MIVOXM_OK);

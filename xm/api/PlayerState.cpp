@@ -177,11 +177,13 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     EventCount = 0;
 }
 
-bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames)
+bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready)
 {
     const mivoxm::TSeekKey key = Key();
-    if (Seeks.Serves(key) && Seeks.Complete())
+    if (Seeks.Serves(key) && Seeks.Complete()) {
+        Ready = FramesToEnd();
         return false;
+    }
     mivoxm::TMivoXMModule& m = *Engine->FModule;
     Engine->Save(KeptPlay);
     KeptEnd = SongEnd;
@@ -218,6 +220,7 @@ bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames)
         DefaultMix();
     }
     Seeks.Extend(*Engine, SongEnd, Seeks.Last().Frame + std::max<std::int64_t>(Frames, 1), Scratch);
+    Ready = Seeks.Complete() ? FramesToEnd() : Seeks.Last().Frame;
     return !Seeks.Complete();
 }
 

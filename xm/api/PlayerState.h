@@ -124,7 +124,8 @@ struct mivoxm_player {
     void AdoptPrepared();
     // mivoxm_prepare_seeking_step: the seek copies extended by about Frames frames of the song
     // (to the copy after them), the playing state put back; whether copies are left to make.
-    bool PrepareSeekingStep(std::int64_t Frames);
+    // Ready becomes the frame up to which seeks are cheap (the subsong's end when all are made).
+    bool PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready);
     // What the seek copies depend on now.
     mivoxm::TSeekKey Key() const
     {
