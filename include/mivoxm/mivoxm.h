@@ -412,22 +412,21 @@ MIVOXM_API double mivoxm_get_song_position_seconds(const mivoxm_player* player);
 MIVOXM_API int mivoxm_prepare_seeking(mivoxm_player* player);
 /* The seek copies made ahead in slices, on the thread that drives the player, for a program
  * that has no second thread to give mivoxm_prepare_seeking (a browser's audio worklet, a
- * single-threaded game loop): each call renders on from the last copy made for about
- * `frames` frames of the song (at least 1; it stops at the copy that follows them, so a
- * step renders at least one copy's spacing: about a third of a millisecond of work on a
- * 2020s desktop), takes the copies on the way and leaves the playing state as it was: the
- * renders after it are byte for byte those without it (the levels included). Call it
- * between renders until it answers 0: 1 while copies are left to make, 0 when every copy of
- * the selected subsong with the current interpolation and factors is made (at once, then,
- * and again after a load, subsong choice, interpolation or factor change, which start the
- * copies afresh), else MIVOXM_E_NO_MODULE, MIVOXM_E_INVALID_ARGUMENT (NULL) or
- * MIVOXM_E_NO_MEMORY (the copies are dropped; play is as it was). `ready_seconds` (NULL
- * allowed) becomes the time within the subsong up to which seeks are cheap now (the last
- * copy's; the subsong's duration when every copy is made; 0 on an error): a seek to a time
- * before it renders from a copy at most one copy's spacing before it, a seek beyond renders
- * on from the last copy made (the copies are the ones a seek makes for itself). The whole
- * song costs what mivoxm_prepare_seeking costs, plus two copies of the playing state a call
- * (a few microseconds). Allocates (the copies). Since 1.2. */
+ * single-threaded game loop): each call renders on for `frames` frames of the song (at
+ * least 1, rounded up to a multiple of 256) from where the last call stopped, takes the
+ * copies it passes and leaves the playing state as it was: the renders after it are byte for
+ * byte those without it (the levels included). A call costs about what a render of that many
+ * frames costs, plus two copies of the playing state (a few microseconds). Call it between
+ * renders until it answers 0: 1 while copies are left to make, 0 when every copy of the
+ * selected subsong with the current interpolation and factors is made (at once, then, and
+ * again after a load, subsong choice, interpolation or factor change, which start the copies
+ * afresh), else MIVOXM_E_NO_MODULE, MIVOXM_E_INVALID_ARGUMENT (NULL) or MIVOXM_E_NO_MEMORY
+ * (the copies are dropped; play is as it was). `ready_seconds` (NULL allowed) becomes the
+ * time within the subsong up to which seeks are cheap now (the last copy's; the subsong's
+ * duration when every copy is made; 0 on an error): a seek to a time before it renders from
+ * a copy at most one copy's spacing before it, a seek beyond renders on from the last copy
+ * (the copies are the ones a seek makes for itself, and a seek goes on with them). The whole
+ * song costs what mivoxm_prepare_seeking costs. Allocates (the copies). Since 1.2. */
 MIVOXM_API int mivoxm_prepare_seeking_step(mivoxm_player* player, int frames, double* ready_seconds);
 
 /* Loading from a stream (a game's pack or an archive), with the limits and errors of

@@ -130,11 +130,11 @@ TEST(PrepareSeekingStep, LeavesThePlayAsItWasAndMakesTheCopies)
         answer = mivoxm_prepare_seeking_step(stepped.get(), 2048, &ready);
         steps += answer >= 0 ? 1 : 0;
         ASSERT_EQ(Levels(stepped.get()), Levels(plain.get())) << "levels right after step " << steps;
-        ASSERT_GT(ready, before) << "step " << steps; // every step makes a copy further on
+        ASSERT_GE(ready, before) << "step " << steps;
         before = ready;
     }
     ASSERT_EQ(answer, 0);
-    EXPECT_GT(steps, 10); // 300 000 frames; a step to the next copy (every 24 000 frames for 4 voices)
+    EXPECT_GT(steps, 140); // 300 000 frames, 2048 a step
     EXPECT_EQ(ready, mivoxm_get_duration(stepped.get()));
     ready = -1;
     EXPECT_EQ(mivoxm_prepare_seeking_step(stepped.get(), 2048, &ready), 0); // nothing left
@@ -153,16 +153,18 @@ TEST(PrepareSeekingStep, LeavesThePlayAsItWasAndMakesTheCopies)
 }
 
 // A step answers 1 while copies are left; another interpolation starts them afresh (and the
-// seeks with it are exact); one step of a huge count makes them all; a seek half way through
-// the steps is exact and the steps go on after it.
+// seeks with it are exact); one step of a huge count makes them all; a seek beyond the copies
+// half way through the steps is exact, and the steps go on after it (from its copies).
 TEST(PrepareSeekingStep, StartsAfreshForAnotherInterpolationAndMixesWithSeeks)
 {
     const Bytes song = Song(400);
     Player p = Load(song);
     double ready = -1;
-    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 0, &ready), 1); // at least a copy's spacing, not all
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 0, &ready), 1); // 256 frames: no copy but the start's
+    EXPECT_EQ(ready, 0.0);
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 70000, &ready), 1); // a copy spacing or more (24 000 at 4 voices)
     EXPECT_GT(ready, 0.0);
-    EXPECT_LT(ready, 3.0);
+    EXPECT_LT(ready, 70000 / 22050.0);
     EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 1 << 30, nullptr), 0);
     ASSERT_EQ(mivoxm_set_interpolation(p.get(), MIVOXM_INTERPOLATION_LINEAR), MIVOXM_OK);
     EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 22050, &ready), 1);

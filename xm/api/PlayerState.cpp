@@ -158,6 +158,7 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     }
     if (Seeks.Last().Frame < Frame && !Seeks.Complete()) {
         restore(Seeks.Last());
+        Seeks.BackToLast();
         Seeks.Extend(*Engine, SongEnd, Frame, Scratch);
     }
     restore(Seeks.Before(Frame));
@@ -180,7 +181,9 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
 bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready)
 {
     const mivoxm::TSeekKey key = Key();
-    if (Seeks.Serves(key) && Seeks.Complete()) {
+    // Every copy made: to the song's end, or (a song that does not end) to the longest song.
+    auto done = [&] { return Seeks.Serves(key) && (Seeks.Complete() || Seeks.Last().Frame >= FramesToEnd()); };
+    if (done()) {
         Ready = FramesToEnd();
         return false;
     }
@@ -206,6 +209,7 @@ bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready)
     Scratch.resize(static_cast<std::size_t>(mivoxm::kChunk * Engine->FOutputChannels));
     Engine->FMeasureLevels = false;
     // SongEnd is the copies' song-end record while they are made (as a seek uses it).
+    TBuilding& b = Building;
     if (!Seeks.Serves(key)) {
         StandAtStart(*Engine, Start);
         SongEnd = {};
@@ -213,15 +217,31 @@ bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready)
         m.FRowObserver = &SongEnd;
         DefaultMix();
         Seeks.Begin(*Engine, SongEnd, key);
+    } else if (b.Engine == Engine.get() && b.Generation == Generation && b.Key == key && b.Copies == Seeks.Count() &&
+               b.LastCopy == Seeks.Last().Frame) {
+        Engine->Restore(b.State); // on from where the last step stopped
+        SongEnd = b.Played;
+        m.FRowObserver = &SongEnd;
     } else {
         Engine->Restore(Seeks.Last().State);
+        Seeks.BackToLast();
         SongEnd = Seeks.Last().Played;
         m.FRowObserver = &SongEnd;
         DefaultMix();
     }
-    Seeks.Extend(*Engine, SongEnd, Seeks.Last().Frame + std::max<std::int64_t>(Frames, 1), Scratch);
-    Ready = Seeks.Complete() ? FramesToEnd() : Seeks.Last().Frame;
-    return !Seeks.Complete();
+    b.Engine = nullptr;
+    Seeks.Extend(*Engine, SongEnd, FramesToEnd(), Scratch, std::max<std::int64_t>(Frames, 1));
+    if (!done()) {
+        Engine->Save(b.State);
+        b.Played = SongEnd;
+        b.Engine = Engine.get();
+        b.Generation = Generation;
+        b.Key = key;
+        b.Copies = Seeks.Count();
+        b.LastCopy = Seeks.Last().Frame;
+    }
+    Ready = done() ? FramesToEnd() : Seeks.Last().Frame;
+    return !done();
 }
 
 namespace mivoxm {

@@ -101,6 +101,18 @@ struct mivoxm_player {
     // here so that its room is reused from one step to the next).
     mivoxm::TMivoXMSnapshot KeptPlay;
     mivoxm::TSongEnd KeptEnd;
+    // Where the last step stopped between two copies, and what it stood on then (the engine,
+    // the load, the copies' key, their count and last frame): the next step goes on from
+    // there while all of these are the same, else from the last copy.
+    struct TBuilding {
+        mivoxm::TMivoXMSnapshot State;
+        mivoxm::TSongEnd Played;
+        const mivoxm::TMivoXM* Engine = nullptr;
+        std::uint64_t Generation = 0;
+        mivoxm::TSeekKey Key;
+        std::size_t Copies = 0;
+        std::int64_t LastCopy = -1;
+    } Building;
 
     const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
     mivoxm::TMivoXMChannel& Channel(int Index) const;
@@ -122,9 +134,9 @@ struct mivoxm_player {
     void SeekFrame(std::int64_t Frame);
     // Takes what mivoxm_prepare_seeking made, when it fits the player now.
     void AdoptPrepared();
-    // mivoxm_prepare_seeking_step: the seek copies extended by about Frames frames of the song
-    // (to the copy after them), the playing state put back; whether copies are left to make.
-    // Ready becomes the frame up to which seeks are cheap (the subsong's end when all are made).
+    // mivoxm_prepare_seeking_step: the seek copies extended by about Frames frames of the song,
+    // the playing state put back; whether copies are left to make. Ready becomes the frame up to
+    // which seeks are cheap (the subsong's end when all are made).
     bool PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready);
     // What the seek copies depend on now.
     mivoxm::TSeekKey Key() const
