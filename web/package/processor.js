@@ -14,9 +14,9 @@
 //
 // Messages from the page (MivoXMPlayer, player.js): { id, type, ... } with type load
 // (bytes), play, pause, stop, seek (seconds), seekOrder (order), subsong (n), set
-// (interpolation, repeat, gain in millibels, separation), timings (the longest block and the
-// longest gap between blocks since the last ask, in ms); each answered { id, ok, ... }. Unasked, it sends
-// { type: 'stamps', stamps } a few blocks apart: for each block, the audio clock's frame at
+// (interpolation, repeat, gain in millibels, separation), timings (the longest block, the
+// longest gap between blocks and the longest slice of seek copies since the last ask, in ms);
+// each answered { id, ok, ... }. Unasked, it sends { type: 'stamps', stamps } a few blocks apart: for each block, the audio clock's frame at
 // its start, the song's position and time there, the channels' levels over it, and whether
 // it played; and { type: 'ended' } at the song's end.
 import { Engine } from './engine.js';
@@ -40,7 +40,7 @@ class MivoXMProcessor extends AudioWorkletProcessor {
     this.ready = 0;
     this.waiting = null;
     this.cost = { ms: 1, frames: 1024 }; // a slice's cost so far
-    this.timings = { longest: 0, gap: 0, last: 0 };
+    this.timings = { longest: 0, gap: 0, slice: 0, last: 0 };
   }
 
   // The copies start afresh (a load, a subsong, another interpolation).
@@ -78,7 +78,9 @@ class MivoXMProcessor extends AudioWorkletProcessor {
       } catch { // no memory for the copies: the seeks make their own as before
         r = { more: false, ready: 0 };
       }
-      c.ms = c.ms * 0.95 + (now() - t0); // sums that forget slowly (the clock may tick in whole ms)
+      const took = now() - t0;
+      this.timings.slice = Math.max(this.timings.slice, took);
+      c.ms = c.ms * 0.95 + took; // sums that forget slowly (the clock may tick in whole ms)
       c.frames = c.frames * 0.95 + frames;
       this.preparing = r.more;
       this.ready = r.ready;
@@ -150,8 +152,8 @@ class MivoXMProcessor extends AudioWorkletProcessor {
       }
       case 'timings': {
         const t = this.timings;
-        const answer = { ok: true, longest: t.longest, gap: t.gap, preparing: this.preparing, ready: this.ready, msPerSecond: this.cost.ms / this.cost.frames * sampleRate, clock: globalThis.performance ? 'performance' : 'Date' };
-        t.longest = t.gap = 0;
+        const answer = { ok: true, longest: t.longest, gap: t.gap, slice: t.slice, preparing: this.preparing, ready: this.ready, msPerSecond: this.cost.ms / this.cost.frames * sampleRate, clock: globalThis.performance ? 'performance' : 'Date' };
+        t.longest = t.gap = t.slice = 0;
         return this.reply(c.id, answer);
       }
       case 'subsong': {

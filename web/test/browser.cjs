@@ -439,7 +439,7 @@ async function main() {
       `a far seek to ${cold.seek.to.toFixed(1)} s of ${longName} (${longDuration.toFixed(1)} s) right after its load (the copies at ` +
       `${cold.readyAtClick.toFixed(1)} s): heard there ${(cold.after / 1000).toFixed(2)} s after the click (it waited ${cold.seek.waited} ms ` +
       `for the copies, the song playing on, then took ${cold.seek.ms} ms); ${pageSide(cold)}; the audio thread's longest block ` +
-      `${ms(cold.audio.longest)}, longest gap between blocks ${ms(cold.audio.gap)}`);
+      `${ms(cold.audio.longest)} (its longest slice of seek copies ${ms(cold.audio.slice)}), longest gap between blocks ${ms(cold.audio.gap)}`);
     const ready = await until("mivoxmPage.player().command({ type: 'timings' }).then((t) => !t.preparing)", 60000);
     const base = await idle(Math.max(1000, cold.after));
     const warm = await farSeek(0.5);
@@ -447,7 +447,7 @@ async function main() {
       `with the copies made, a seek to ${warm.seek.to.toFixed(1)} s takes ${warm.seek.ms} ms on the audio side; ${pageSide(warm)}; ` +
       `the audio's longest block ${ms(warm.audio.longest)}. With no seek, as long a while: ${pageSide(base)}; the audio's longest block ${ms(base.audio.longest)}`);
     figure(`far seek right after load: heard there ${(cold.after / 1000).toFixed(2)} s after the click (waited ${cold.seek.waited} ms, ` +
-      `seek ${cold.seek.ms} ms); ${pageSide(cold)}; audio's longest block ${ms(cold.audio.longest)}`);
+      `seek ${cold.seek.ms} ms); ${pageSide(cold)}; audio's longest block ${ms(cold.audio.longest)}, longest slice ${ms(cold.audio.slice)}`);
     figure(`seek with the copies made: ${warm.seek.ms} ms; ${pageSide(warm)}; audio's longest block ${ms(warm.audio.longest)}`);
     figure(`no seek (baseline): ${pageSide(base)}; audio's longest block ${ms(base.audio.longest)}; ` +
       `load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
