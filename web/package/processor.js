@@ -10,7 +10,8 @@
 // reached is done at once (well under a millisecond); one beyond them waits, while the song
 // plays on where it was and the slices take more of the time (about 60 %), until the copies
 // reach it: no block ever waits for a whole render of the song, so the sound never stops. A
-// seek by order waits for every copy.
+// seek by order waits for every copy. (While the context is suspended no block is asked
+// for: a seek is then done at once.)
 //
 // Messages from the page (MivoXMPlayer, player.js): { id, type, ... } with type load
 // (bytes), play, pause, stop, seek (seconds), seekOrder (order), subsong (n), set
@@ -144,8 +145,11 @@ class MivoXMProcessor extends AudioWorkletProcessor {
       case 'seekOrder': {
         if (!song) return this.reply(c.id, { ok: false, error: 'no song loaded' });
         this.dropWaiting('another seek');
-        if (this.preparing && (c.type !== 'seek' || c.seconds > this.ready)) {
-          this.waiting = { ...c, since: Date.now() }; // done between blocks once the copies reach it
+        // Done between blocks once the copies reach it; at once while no block is asked for
+        // (a context suspended: no sound to stop, and no slices to wait for).
+        const running = this.timings.last && now() - this.timings.last < 200;
+        if (running && this.preparing && (c.type !== 'seek' || c.seconds > this.ready)) {
+          this.waiting = { ...c, since: Date.now() };
           return;
         }
         return this.seekNow(c);

@@ -649,6 +649,11 @@ async function main() {
     const heldNote = s.status;
     check(s.title === 'monday' && /has not let the sound start/.test(heldNote) && /^suspended/.test(s.clock),
       `?url=monday.mod opens it; the browser holds the sound, and the status says so (“${heldNote}”; the clock ${s.clock})`);
+    // With no block asked for, the seek copies cannot be made: a seek is done at once, not
+    // left waiting for them.
+    const heldSeek = await evaluate(`Promise.race([mivoxmPage.player().seek(150).then(() => 'done'),
+      new Promise((r) => setTimeout(() => r('still waiting'), 5000))])`);
+    check(heldSeek === 'done', `a far seek while the browser holds the sound is done at once (${heldSeek})`);
     await mouse('mousePressed', 450, 20);
     await mouse('mouseReleased', 450, 20);
     await until("mivoxmPage.clock().startsWith('running') && /^Playing/.test(document.getElementById('status').textContent)", 5000);
