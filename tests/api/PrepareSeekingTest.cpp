@@ -180,4 +180,22 @@ TEST(PrepareSeekingStep, StartsAfreshForAnotherInterpolationAndMixesWithSeeks)
     EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, std::size_t(12.5 * 22050), 3000, MIVOXM_INTERPOLATION_LINEAR));
 }
 
+// Steps half way, then the copies of mivoxm_prepare_seeking taken by a seek (another engine):
+// the steps have nothing left, and the play and the seeks are exact.
+TEST(PrepareSeekingStep, AfterTheThreadsCopiesAreTaken)
+{
+    const Bytes song = Song(350);
+    Player p = Load(song);
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(mivoxm_prepare_seeking_step(p.get(), 3000, nullptr), 1);
+    ASSERT_EQ(mivoxm_prepare_seeking(p.get()), MIVOXM_OK);
+    ASSERT_EQ(mivoxm_seek_seconds(p.get(), 2.0), MIVOXM_OK);
+    double ready = 0;
+    EXPECT_EQ(mivoxm_prepare_seeking_step(p.get(), 3000, &ready), 0);
+    EXPECT_EQ(ready, mivoxm_get_duration(p.get()));
+    EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 2 * 22050, 3000));
+    ASSERT_EQ(mivoxm_seek_seconds(p.get(), 11.0), MIVOXM_OK);
+    EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 11 * 22050, 3000));
+}
+
 } // namespace prepare_test

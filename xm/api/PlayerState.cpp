@@ -131,6 +131,7 @@ void mivoxm_player::AdoptPrepared()
     // The playing state does not go over (a copy holds pointers into its own engine's module):
     // the callers, a seek and a rewind, put play where it must be from the new engine's copies.
     Engine = std::move(prepared->Engine);
+    Building.Engine = nullptr; // a step's place belonged to the engine before
     Start = std::move(prepared->Start);
     Seeks = std::move(prepared->Table);
     ApplyMix();
