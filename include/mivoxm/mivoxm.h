@@ -415,12 +415,12 @@ MIVOXM_API int mivoxm_prepare_seeking(mivoxm_player* player);
  * single-threaded game loop): each call renders on for `frames` frames of the song (at
  * least 1, rounded up to a multiple of 256) from where the last call stopped, takes the
  * copies it passes and leaves the playing state as it was: the renders after it are byte for
- * byte those without it (the levels included). A call costs about what a render of that many
- * frames costs, plus two copies of the playing state (a few microseconds). Call it between
- * renders until it answers 0: 1 while copies are left to make, 0 when every copy of the
- * selected subsong with the current interpolation and factors is made (at once, then, and
- * again after a load, subsong choice, interpolation or factor change, which start the copies
- * afresh), else MIVOXM_E_NO_MODULE, MIVOXM_E_INVALID_ARGUMENT (NULL) or MIVOXM_E_NO_MEMORY
+ * byte those without it (the levels included). A call costs somewhat more than a render of
+ * that many frames (1.5 times for a 15-channel IT song, the copies it takes and the two copies
+ * of the playing state it keeps aside included). Call it between renders until it answers
+ * 0: 1 while copies are left to make, 0 when every copy of the selected subsong with the
+ * current interpolation and factors is made (at once, then, and again after a load, subsong
+ * choice, interpolation or factor change, which start the copies afresh), else MIVOXM_E_NO_MODULE, MIVOXM_E_INVALID_ARGUMENT (NULL) or MIVOXM_E_NO_MEMORY
  * (the copies are dropped; play is as it was). `ready_seconds` (NULL allowed) becomes the
  * time within the subsong up to which seeks are cheap now (the last copy's; the subsong's
  * duration when every copy is made; 0 on an error): a seek to a time before it renders from
