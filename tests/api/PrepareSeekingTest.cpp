@@ -198,4 +198,28 @@ TEST(PrepareSeekingStep, AfterTheThreadsCopiesAreTaken)
     EXPECT_TRUE(Render(p.get(), 3000) == Straight(song, 11 * 22050, 3000));
 }
 
+// A sound effect playing while the steps run: it neither sounds in them nor advances, so the
+// play with the steps is the play without them, effect included.
+TEST(PrepareSeekingStep, LeavesTheSoundEffectsAsTheyWere)
+{
+    const Bytes song = Song(300);
+    Player stepped = Load(song), plain = Load(song);
+    std::vector<std::int16_t> hum(4000);
+    for (std::size_t i = 0; i < hum.size(); ++i)
+        hum[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
+    for (mivoxm_player* p : {stepped.get(), plain.get()}) {
+        ASSERT_EQ(mivoxm_sfx_set_voices(p, 2), MIVOXM_OK);
+        const int pcm = mivoxm_sfx_add_pcm_s16(p, hum.data(), hum.size(), 1, 0); // loops
+        ASSERT_GT(pcm, 0);
+        ASSERT_GT(mivoxm_sfx_play_pcm(p, pcm, 11025.0, 64, 200), 0);
+    }
+    int answer = 1;
+    for (int block = 0; block < 400; ++block) {
+        ASSERT_TRUE(Render(stepped.get(), 256) == Render(plain.get(), 256)) << "block " << block;
+        if (answer == 1)
+            answer = mivoxm_prepare_seeking_step(stepped.get(), 4096, nullptr);
+    }
+    EXPECT_EQ(answer, 0);
+}
+
 } // namespace prepare_test

@@ -205,22 +205,26 @@ bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready)
     KeptEnd = SongEnd;
     mivoxm::IMivoXMRowObserver* const observer = m.FRowObserver;
     const bool measure = Engine->FMeasureLevels;
-    // The playing state back, whatever happens while the copies are made.
+    // The playing state back, whatever happens while the copies are made; the sound effects
+    // (no part of it) set aside meanwhile: they neither sound nor advance.
     struct TPutBack {
         mivoxm_player& P;
         mivoxm::IMivoXMRowObserver* Observer;
         bool Measure;
+        mivoxm::TEffectVoices* Effects;
         ~TPutBack()
         {
             P.Engine->Restore(P.KeptPlay);
             P.SongEnd = P.KeptEnd;
             P.Engine->FModule->FRowObserver = Observer;
             P.Engine->FMeasureLevels = Measure;
+            P.Engine->FEffects = Effects;
             P.ApplyMix(); // the program's mix over the copies' default one
         }
-    } putBack{*this, observer, measure};
+    } putBack{*this, observer, measure, Engine->FEffects};
     Scratch.resize(static_cast<std::size_t>(mivoxm::kChunk * Engine->FOutputChannels));
     Engine->FMeasureLevels = false;
+    Engine->FEffects = nullptr;
     // SongEnd is the copies' song-end record while they are made (as a seek uses it).
     TBuilding& b = Building;
     if (!Seeks.Serves(key)) {
