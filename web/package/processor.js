@@ -41,6 +41,7 @@ class MivoXMProcessor extends AudioWorkletProcessor {
     this.ready = 0;
     this.waiting = null;
     this.cost = { ms: 1, frames: 1024 }; // a slice's cost so far
+    this.lastSlice = 256;
     this.timings = { longest: 0, gap: 0, slice: 0, last: 0 };
   }
 
@@ -70,8 +71,13 @@ class MivoXMProcessor extends AudioWorkletProcessor {
   // time, from the cost per frame measured so far), and a waiting seek once they reach it.
   work() {
     if (this.preparing) {
+      // The clock here may tick in whole milliseconds: a cheap slice often reads 0 ms, so the
+      // slices grow by a quarter at most from one to the next, and the measure catches up
+      // before they take more than their share.
       const c = this.cost, share = this.waiting ? SHARE_WAITING : SHARE;
-      const frames = Math.max(256, Math.min(1 << 16, Math.round(share * (128000 / sampleRate) / (c.ms / c.frames))));
+      const fit = Math.round(share * (128000 / sampleRate) / (c.ms / c.frames));
+      const frames = Math.max(256, Math.min(1 << 14, Math.round(this.lastSlice * 1.25), fit));
+      this.lastSlice = frames;
       const t0 = now();
       let r;
       try {
