@@ -132,13 +132,16 @@ TEST(Effects, ArpeggioSteps)
 
 TEST(Effects, RetriggersAndCuts)
 {
-    Fixture e90({0, 0, 0, fx::Extended, 0x90});
+    Fixture e90({0, 0, 0, fx::Extended, 0x90}); // restarts on the first tick only
     e90.Ch().FPosition = 7 * kOneFrame;
-    e90.S.Ticks(3);
+    e90.S.Ticks(1);
+    EXPECT_EQ(e90.Ch().FPosition, 0);
+    e90.Ch().FPosition = 7 * kOneFrame;
+    e90.S.Ticks(5);
     EXPECT_EQ(e90.Ch().FPosition, 7 * kOneFrame);
-    Fixture r({49, 0, 0, fx::MultiRetrigger, 0x62}); // every 2 ticks, volume x 2 / 3
+    Fixture r({49, 0, 0, fx::MultiRetrigger, 0x62}); // every 2 ticks from the note's, volume x 2 / 3
     r.Ch().FVolume = 30;
-    EXPECT_EQ(r.Each(3, Volume), (std::vector<int>{30, 30, 20}));
+    EXPECT_EQ(r.Each(4, Volume), (std::vector<int>{30, 20, 20, 13}));
     Fixture ec0({0, 0, 0, fx::Extended, 0xC0});
     EXPECT_EQ(ec0.Each(6, Volume), (std::vector<int>(6, 32)));
     Fixture ec2({0, 0, 0, fx::Extended, 0xC2});

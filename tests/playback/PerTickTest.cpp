@@ -193,8 +193,44 @@ std::vector<Case> NoteCases()
     };
     return {
         {"E9x keeps the volume column's volume", NoteWith(fx::Extended, 0x92, 0x30), VolumeOf, {32, 32, 32, 32}},
-        {"Rxy changes the current volume (+2), not the sample's", NoteWith(fx::MultiRetrigger, 0xA2, 0x30), VolumeOf,
-         {32, 32, 34, 34}},
+        {"Rxy changes the current volume (+2), not the sample's",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::MultiRetrigger, 0xA2});
+         },
+         VolumeOf, {40, 42, 42, 44}},
+        {"... but a set volume in the row's volume column is set again at each retrigger",
+         NoteWith(fx::MultiRetrigger, 0xA2, 0x30), VolumeOf, {32, 32, 32, 32}},
+        // Rxy counts y ticks across rows from the note, its first tick counting as one (R92
+        // after a note: ticks 1 and 3, then 1 and 3 of the next row).
+        {"R92 from a note restarts on ticks 1 and 3 of each row (+1 each time)",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::MultiRetrigger, 0x92});
+             s.Set(0, 1, 0, {0, 0, 0, fx::MultiRetrigger, 0x92});
+         },
+         VolumeOf, {40, 41, 41, 42, 42, 43, 43, 44}},
+        {"... a row's first tick does not count when its volume column holds something",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0xA1, fx::MultiRetrigger, 0x92}); // volume column: vibrato speed 1
+             s.Set(0, 1, 0, {0, 0, 0, fx::MultiRetrigger, 0x92});
+         },
+         VolumeOf, {40, 40, 41, 41, 42, 42, 43, 43}},
+        {"... a new note starts the count again",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::MultiRetrigger, 0x93});
+             s.Set(0, 1, 0, {49, 0, 0, fx::MultiRetrigger, 0x93});
+         },
+         VolumeOf, {40, 40, 41, 41, 41, 41, 42, 42}},
+        {"E90 restarts the note on the first tick of a row without a note, and only there",
+         [](Song& s) {
+             Enveloped(s);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x90});
+         },
+         envelopePosition, {1, 2, 3, 4, 1, 2, 3, 4}},
         {"E9x restarts the sample and its envelope, also on a row without a note",
          [](Song& s) {
              Enveloped(s);

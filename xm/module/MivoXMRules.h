@@ -87,6 +87,25 @@ enum class TTremorLengths {
     AddOne     // on x + 1, off y + 1
 };
 
+// How a multi retrigger (Rxy, Qxy) counts its interval of y ticks from a note: one countdown
+// across ticks and rows, which a note empties; the first tick that finds it empty loads y.
+enum class TRetriggerCount {
+    LoadWaits,  // the loading tick does not count: after a note on tick 0, R02 restarts on ticks 2, 4, ...
+    LoadCounts  // the loading tick counts as the first of the y: after a note, R02 restarts on ticks 1, 3, 5, ...
+};
+
+// What a retrigger (E9x, Rxy, Qxy) starts again.
+enum class TRetriggerRestart {
+    VoiceAndEnvelopes, // the sample from its start, and the instrument's envelopes from theirs
+    SampleOnly         // the sample from its start; the envelopes, key-off and fade-out go on
+};
+
+// What an extended retrigger (E9y) does on a row's first tick that has no note.
+enum class TFirstTickRetrigger {
+    Never,   // nothing: E9y restarts the note on the later ticks y, 2y, ... only
+    ZeroOnly // E90 restarts the note on the first tick (and only there); E9y, y > 0, as Never
+};
+
 // What a sample offset at or past the sample's end does.
 enum class TOffsetPastEnd {
     WrapIntoLoopElseStop, // a looped sample starts inside its loop, an unlooped one stops
@@ -238,6 +257,16 @@ struct TMivoXMRules {
     // A tremolo's volume change: wave x depth >> TremoloShift.
     std::int32_t TremoloShift;
     TTremorLengths TremorLengths;
+    // ---- Retrigger (E9x, Rxy, Qxy: one block, xm/playback/Retrigger.cpp) ----
+    TRetriggerCount RetriggerCount;
+    // A multi retrigger counts on a row's first tick only when the row's volume column is empty.
+    bool RetriggerFirstTickNeedsEmptyVolumeColumn;
+    // After a retrigger's volume change, the row's volume column sets its volume (or panning) again.
+    bool RetriggerReappliesVolumeColumn;
+    TRetriggerRestart RetriggerRestarts;
+    bool RetriggerFromSampleStart;  // a retrigger starts at the sample's beginning, not at the note's offset
+    bool RetriggerRevivesEndedNote; // a note that ended by itself (not cut) starts again
+    TFirstTickRetrigger ExtendedRetriggerFirstTick;
     std::int32_t PanningCommandTop; // the set-panning parameter that is hard right
     TFilterModel Filter;
     TMacroReading Macros;
@@ -310,6 +339,13 @@ inline constexpr TMivoXMRules kModRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
     .TremorLengths = TTremorLengths::AsWritten,
+    .RetriggerCount = TRetriggerCount::LoadWaits,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = false,
+    .RetriggerReappliesVolumeColumn = false,
+    .RetriggerRestarts = TRetriggerRestart::VoiceAndEnvelopes,
+    .RetriggerFromSampleStart = true,
+    .RetriggerRevivesEndedNote = true,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -372,6 +408,13 @@ inline constexpr TMivoXMRules kXmRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
     .TremorLengths = TTremorLengths::AsWritten,
+    .RetriggerCount = TRetriggerCount::LoadCounts,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = true,
+    .RetriggerReappliesVolumeColumn = true,
+    .RetriggerRestarts = TRetriggerRestart::VoiceAndEnvelopes,
+    .RetriggerFromSampleStart = true,
+    .RetriggerRevivesEndedNote = true,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::ZeroOnly,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -435,6 +478,13 @@ inline constexpr TMivoXMRules kS3mRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 5,
     .TremorLengths = TTremorLengths::AddOne,
+    .RetriggerCount = TRetriggerCount::LoadWaits,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = false,
+    .RetriggerReappliesVolumeColumn = false,
+    .RetriggerRestarts = TRetriggerRestart::SampleOnly,
+    .RetriggerFromSampleStart = true,
+    .RetriggerRevivesEndedNote = true,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
     .PanningCommandTop = 0x80,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::None,
@@ -498,6 +548,13 @@ inline constexpr TMivoXMRules kItRules{
     .VibratoMemoryKeepsScale = true,
     .TremoloShift = 5,
     .TremorLengths = TTremorLengths::ZeroAsOne,
+    .RetriggerCount = TRetriggerCount::LoadWaits,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = false,
+    .RetriggerReappliesVolumeColumn = false,
+    .RetriggerRestarts = TRetriggerRestart::SampleOnly,
+    .RetriggerFromSampleStart = false,
+    .RetriggerRevivesEndedNote = false,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::PerNoteFine,
     .Macros = TMacroReading::EveryMessage,

@@ -172,6 +172,8 @@ void TMivoXMChannel::NumberedEffectFirstTick()
             FRetrigVolume = x;
             FRetrigInterval = y;
         }
+        if (!m.FRules.RetriggerFirstTickNeedsEmptyVolumeColumn || FVolumeColumn == 0)
+            MultiRetriggerTick(FRetrigInterval, FRetrigVolume);
         break;
     case fx::Tremor:
         if (p != 0) {
@@ -235,12 +237,7 @@ void TMivoXMChannel::NumberedEffectOtherTick()
     case fx::Extended: NumberedExtendedOtherTick(Hi(p), Lo(p)); break;
     case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, SlideStep(FGlobalVolumeSlide)); break;
     case fx::PanningSlide: Slide(FPanning, SlideStep(FPanningSlide)); break;
-    case fx::MultiRetrigger:
-        if (FRetrigInterval != 0 && FTick % FRetrigInterval == 0) {
-            Retrigger();
-            RetriggerVolumeChange();
-        }
-        break;
+    case fx::MultiRetrigger: MultiRetriggerTick(FRetrigInterval, FRetrigVolume); break;
     case fx::Tremor: Tremor(FTremorOn, FTremorOff, FTremorCounter); break;
     case fx::Macro: RunMacro(FEffect, p); break;
     case fx::SmoothMacro: RunMacro(FEffect, p); break;
@@ -297,6 +294,13 @@ void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
         m.FRowRepeat = y;
         break;
     case fx::EActiveMacro: FActiveMacro = y; break;
+    case fx::ERetrigger:
+        // E9y counts its y from the row's first tick: it restarts the note on ticks y, 2y, ...
+        FRowRetriggerCountdown = 0;
+        RetriggerDue(FRowRetriggerCountdown, y, TRetriggerCount::LoadWaits);
+        if (y == 0 && FNote == 0 && m.FRules.ExtendedRetriggerFirstTick == TFirstTickRetrigger::ZeroOnly)
+            RetriggerNote(0);
+        break;
     default: break;
     }
 }
@@ -305,8 +309,8 @@ void TMivoXMChannel::NumberedExtendedOtherTick(std::int32_t x, std::int32_t y)
 {
     switch (x) {
     case fx::ERetrigger:
-        if (y != 0 && FTick % y == 0)
-            Retrigger();
+        if (RetriggerDue(FRowRetriggerCountdown, y, TRetriggerCount::LoadWaits))
+            RetriggerNote(0);
         break;
     case fx::ENoteCut:
         if (FTick == CutTick(y))

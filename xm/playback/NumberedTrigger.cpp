@@ -47,6 +47,7 @@ void TMivoXMChannel::NumberedTrigger()
             if (!portamento || FPeriod == 0) {
                 FPeriod = FTargetPeriod;
                 StartVoice();
+                FRetriggerCountdown = 0;
                 NoteStartsFilter(portamento);
             }
         }
@@ -96,12 +97,6 @@ void TMivoXMChannel::StartVoice()
     FBackward = false;
     HandOverClickRemoval();
     FActive = true;
-}
-
-void TMivoXMChannel::Retrigger()
-{
-    if (FInstrument && FSample && FPeriod != 0)
-        StartVoice();
 }
 
 } // namespace mivoxm
