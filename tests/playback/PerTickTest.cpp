@@ -224,6 +224,41 @@ std::vector<Case> NoteCases()
              s.Set(0, 1, 0, {49, 0, 0, fx::MultiRetrigger, 0x93});
          },
          VolumeOf, {40, 40, 41, 41, 41, 41, 42, 42}},
+        // Tone portamento: only a portamento's note is its target.
+        {"a plain note leaves the last portamento's target: 300 after it slides back there",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {53, 0, 0, fx::TonePortamento, 0xFF});
+             s.Set(0, 2, 0, {49, 0, 0, 0, 0});
+             s.Set(0, 3, 0, {0, 0, 0, fx::TonePortamento, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4352, 4352, 4352, 4608, 4608, 4608, 4608, 4608, 4352, 4352, 4352}},
+        {"3xx with a note on a channel that has played nothing stays silent", NoteWith(fx::TonePortamento, 0x10), ActiveOf,
+         {0, 0, 0, 0}},
+        {"... with an instrument number too, and later portamentos do not wake it",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::TonePortamento, 0x10});
+             s.Set(0, 1, 0, {0, 1, 0, fx::TonePortamento, 0});
+         },
+         ActiveOf, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a MOD's 3xx with a new sample number takes that sample's volume (the old sample plays on)",
+         [](Song& s) {
+             AsMod(s);
+             s.Instrument(1);
+             s.Instrument(2, std::vector<std::int32_t>(64, 1000), 20);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {53, 2, 0, fx::TonePortamento, 0x10});
+         },
+         VolumeOf, {64, 64, 64, 64, 20, 20, 20, 20}},
+        {"an XM note delayed beside a volume-column portamento starts as a note on its tick",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {61, 1, 0xF9, fx::Extended, 0xD1});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 3840, 3840, 3840}},
         {"E90 restarts the note on the first tick of a row without a note, and only there",
          [](Song& s) {
              Enveloped(s);

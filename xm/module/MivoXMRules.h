@@ -242,6 +242,8 @@ struct TMivoXMRules {
     bool TonePortamentoSharesSlideMemory; // tone portamento uses the pitch slides' memory
     bool PortamentoSwitchesSample; // a portamento note of another sample plays that sample
     bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next note
+    // A note delayed by a note delay starts as a note, also beside a tone portamento (numbered cells).
+    bool DelayedNoteIgnoresPortamento;
     TLfoWaves Waves;
     TLfoTiming VibratoTiming;
     TLfoTiming TremoloTiming;
@@ -330,6 +332,7 @@ inline constexpr TMivoXMRules kModRules{
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
+    .DelayedNoteIgnoresPortamento = false,
     .Waves = TLfoWaves::Steps64Peak255,
     .VibratoTiming = TLfoTiming::NotOnFirstTick,
     .TremoloTiming = TLfoTiming::NotOnFirstTick,
@@ -399,6 +402,7 @@ inline constexpr TMivoXMRules kXmRules{
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
+    .DelayedNoteIgnoresPortamento = true,
     .Waves = TLfoWaves::Steps64Peak255,
     .VibratoTiming = TLfoTiming::NotOnFirstTick,
     .TremoloTiming = TLfoTiming::NotOnFirstTick,
@@ -469,6 +473,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
+    .DelayedNoteIgnoresPortamento = false,
     .Waves = TLfoWaves::Peak127,
     .VibratoTiming = TLfoTiming::CurrentOnFirstTick,
     .TremoloTiming = TLfoTiming::CurrentOnFirstTick,
@@ -539,6 +544,7 @@ inline constexpr TMivoXMRules kItRules{
     .TonePortamentoSharesSlideMemory = true,
     .PortamentoSwitchesSample = true,
     .PortamentoTargetClears = true,
+    .DelayedNoteIgnoresPortamento = false,
     .Waves = TLfoWaves::Peak64,
     .VibratoTiming = TLfoTiming::MoveThenPlay,
     .TremoloTiming = TLfoTiming::PlayThenMove,

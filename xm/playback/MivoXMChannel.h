@@ -42,7 +42,7 @@ public:
     // S3M and IT: the first tick of a row, or of one of its repetitions (SEx), which runs the
     // effects' first-tick work again without reading the cell.
     void LetteredFirstTick(bool Repetition);
-    void NumberedTrigger();      // note start from the current cell
+    void NumberedTrigger(bool Delayed = false); // note start from the current cell (on a note delay's tick: Delayed)
 
     // Macros and the resonant filter.
     void RunMacro(std::int32_t Effect, std::int32_t Parameter);

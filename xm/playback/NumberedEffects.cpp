@@ -269,11 +269,12 @@ void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
         FSetFinetune = FinetuneOfNibble(y, m.FRules.FinetuneNibble);
         FFinetuneSet = true;
         if (FNote >= 1 && FNote <= 96 && FSample) {
-            const bool atTarget = FPeriod == FTargetPeriod;
             FFinetune = FSetFinetune;
-            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
-            if (atTarget)
-                FPeriod = FTargetPeriod;
+            const std::int32_t period = m.NoteToPeriod(FNoteNumber, FFinetune);
+            if (IsNumberedPortamentoCell())
+                FTargetPeriod = period;
+            else if (FPeriod != 0)
+                FPeriod = period;
         }
         break;
     }
@@ -318,7 +319,7 @@ void TMivoXMChannel::NumberedExtendedOtherTick(std::int32_t x, std::int32_t y)
         break;
     case fx::ENoteDelay:
         if (FTick == DelayTick(y)) {
-            NumberedTrigger();
+            NumberedTrigger(true);
             NumberedVolumeColumnFirstTick(); // over the defaults the trigger set
         }
         break;

@@ -10,10 +10,11 @@ bool TMivoXMChannel::IsNumberedPortamentoCell() const
     return FEffect == fx::TonePortamento || FEffect == fx::TonePortamentoVolumeSlide || vol::TonePortamento.Holds(FVolumeColumn);
 }
 
-void TMivoXMChannel::NumberedTrigger()
+void TMivoXMChannel::NumberedTrigger(bool Delayed)
 {
     TMivoXMModule& m = *FModule;
-    const bool portamento = IsNumberedPortamentoCell();
+    // A note delayed by EDy starts as a note, a portamento beside it or not (FastTracker 2).
+    const bool portamento = IsNumberedPortamentoCell() && !(Delayed && m.FRules.DelayedNoteIgnoresPortamento);
     const std::int32_t note = FNote;
     const std::int32_t instrumentNumber = FInstrumentNumber;
 
@@ -43,12 +44,16 @@ void TMivoXMChannel::NumberedTrigger()
         if (FSample) {
             FNoteNumber = FSample->FRelativeNote + note - 1;
             FFinetune = FFinetuneSet ? FSetFinetune : FSample->FFinetune;
-            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
-            if (!portamento || FPeriod == 0) {
-                FPeriod = FTargetPeriod;
+            const std::int32_t period = m.NoteToPeriod(FNoteNumber, FFinetune);
+            // Only a portamento's note is where a portamento goes (a plain note leaves the
+            // target of the last one); on a channel that has played nothing it stays silent.
+            if (portamento) {
+                FTargetPeriod = period;
+            } else {
+                FPeriod = period;
                 StartVoice();
                 FRetriggerCountdown = 0;
-                NoteStartsFilter(portamento);
+                NoteStartsFilter(false);
             }
         }
     }
@@ -56,13 +61,15 @@ void TMivoXMChannel::NumberedTrigger()
     if (instrumentNumber != 0) {
         // By the NamedSampleVolume rule an instrument number alone sets the volume of the sample
         // it names, also on a channel that has played nothing yet: the next note plays at it.
+        // Beside a portamento's note it likewise sets the volume of the sample it names, while
+        // the sample that plays goes on.
         const TMivoXMSample* named = FSample;
-        if (m.FRules.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && note == 0 && FInstrument &&
+        if (m.FRules.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && (note == 0 || portamento) && FInstrument &&
             FInstrument->NamedSample())
             named = FInstrument->NamedSample();
         if (named)
             FVolume = named->FVolume;
-        if (FSample) {
+        if (FSample && FPeriod != 0) {
             FActive = true;
             if (FSample->FHasPanning)
                 FPanning = FSample->FPanning;

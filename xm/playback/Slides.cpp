@@ -62,6 +62,8 @@ void TMivoXMChannel::TonePortamentoStep()
 {
     TMivoXMModule& m = *FModule;
     const std::int64_t speed = 4 * std::int64_t{FPortamentoSpeed};
+    if (FPeriod == 0 || FTargetPeriod == 0)
+        return; // no note has sounded, or no portamento has named one
     if (FTargetPeriod > FPeriod) {
         std::int64_t next = std::min<std::int64_t>(FPeriod + speed, FTargetPeriod);
         if (FGlissando) { // no further than the next semitone down, when there is one
