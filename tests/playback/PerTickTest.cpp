@@ -378,6 +378,27 @@ std::vector<Case> Cases()
              s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 0});
          },
          VolumeOf, {64, 64, 64, 64, 0, 0}},
+        {"K02 keys off on tick 2, not on the row's first",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 2});
+         },
+         VolumeOf, {64, 64, 64, 64, 64, 64, 0, 0}},
+        {"K05 past the row's 4 ticks never keys off",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 5});
+         },
+         VolumeOf, {64, 64, 64, 64, 64, 64, 64, 64, 64}},
+        {"K00 beside a note keys off instead: the note does not play",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {61, 0, 0, fx::KeyOff, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608}},
         {"a key-off under a volume envelope leaves the volume to the fade-out",
          [](Song& s) {
              TMivoXMEnvelope& e = s.Instrument(1).FVolumeEnvelope;

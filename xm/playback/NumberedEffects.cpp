@@ -154,7 +154,10 @@ void TMivoXMChannel::NumberedEffectFirstTick()
         if (p != 0)
             FGlobalVolumeSlide = p;
         break;
-    case fx::KeyOff: KeyOff(); break;
+    case fx::KeyOff: // K00 on the first tick (beside a note, instead of it), Kxx on tick xx
+        if (p == 0)
+            KeyOff();
+        break;
     case fx::EnvelopePosition:
         FVolumeEnvelope.SetPosition(p);
         FPanningEnvelope.SetPosition(p);
@@ -239,6 +242,10 @@ void TMivoXMChannel::NumberedEffectOtherTick()
     case fx::PanningSlide: Slide(FPanning, SlideStep(FPanningSlide)); break;
     case fx::MultiRetrigger: MultiRetriggerTick(FRetrigInterval, FRetrigVolume); break;
     case fx::Tremor: Tremor(FTremorOn, FTremorOff, FTremorCounter); break;
+    case fx::KeyOff:
+        if (FTick == p && p < std::int32_t{m.FSpeed})
+            KeyOff();
+        break;
     case fx::Macro: RunMacro(FEffect, p); break;
     case fx::SmoothMacro: RunMacro(FEffect, p); break;
     default: break;

@@ -15,7 +15,9 @@ void TMivoXMChannel::NumberedTrigger(bool Delayed)
     TMivoXMModule& m = *FModule;
     // A note delayed by EDy starts as a note, a portamento beside it or not (FastTracker 2).
     const bool portamento = IsNumberedPortamentoCell() && !(Delayed && m.FRules.DelayedNoteIgnoresPortamento);
-    const std::int32_t note = FNote;
+    // K00 beside a note keys off instead: the note does not play (FastTracker 2).
+    const bool keyOffInstead = FEffect == fx::KeyOff && FParameter == 0 && FNote >= 1 && FNote <= 96;
+    const std::int32_t note = keyOffInstead ? kKeyOffNote : static_cast<std::int32_t>(FNote);
     const std::int32_t instrumentNumber = FInstrumentNumber;
 
     if (instrumentNumber >= 1 && instrumentNumber <= 255) {
