@@ -34,6 +34,16 @@ std::function<void(Song&)> NoteWith(int Effect, int Parameter, int VolumeColumn 
     };
 }
 
+// Instrument 1 with its 64-frame sample looped whole.
+void LoopedFromStart(Song& s)
+{
+    TMivoXMSample& smp = *s.Instrument(1).FSamples[0];
+    smp.FLoop = true;
+    smp.FLoopStart = 0;
+    smp.FLoopLength = 64;
+    PrepareEnds(smp);
+}
+
 // An instrument whose volume envelope falls from 64 to 0 over 10 ticks, holding at its
 // first point until key-off, and fading out by 8192 a tick after it.
 TMivoXMInstrument& Enveloped(Song& s)
@@ -378,6 +388,21 @@ std::vector<Case> Cases()
              s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 0});
          },
          VolumeOf, {64, 64, 64, 64, 0, 0}},
+        // A sample offset past a looped sample's end: FastTracker 2 stops the note, a MOD plays
+        // inside the loop.
+        {"an XM's 901 past a looped sample's 64 frames stops the note",
+         [](Song& s) {
+             LoopedFromStart(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::SampleOffset, 0x01});
+         },
+         ActiveOf, {0, 0}},
+        {"a MOD's 901 there plays on",
+         [](Song& s) {
+             AsMod(s);
+             LoopedFromStart(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::SampleOffset, 0x01});
+         },
+         ActiveOf, {1, 1}},
         {"K02 keys off on tick 2, not on the row's first",
          [](Song& s) {
              s.Instrument(1);

@@ -87,6 +87,7 @@ std::string Name(TOffsetPastEnd v)
     case TOffsetPastEnd::WrapIntoLoopElseStop: return "WrapIntoLoopElseStop";
     case TOffsetPastEnd::Ignored: return "Ignored";
     case TOffsetPastEnd::PlaysEnd: return "PlaysEnd";
+    case TOffsetPastEnd::StopsNote: return "StopsNote";
     }
     return "?";
 }

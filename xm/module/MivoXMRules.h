@@ -110,7 +110,8 @@ enum class TFirstTickRetrigger {
 enum class TOffsetPastEnd {
     WrapIntoLoopElseStop, // a looped sample starts inside its loop, an unlooped one stops
     Ignored,              // the note starts from the beginning
-    PlaysEnd              // the note starts at the end: silence
+    PlaysEnd,             // the note starts at the end: silence
+    StopsNote             // the note stops, its sample looped or not
 };
 
 // What a note cut does.
@@ -393,7 +394,7 @@ inline constexpr TMivoXMRules kXmRules{
     .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
     .InvalidInstrument = TInvalidInstrument::Cuts,
     .BareNoteReusesOffset = false,
-    .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
+    .OffsetPastEnd = TOffsetPastEnd::StopsNote,
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
     .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
@@ -411,7 +412,7 @@ inline constexpr TMivoXMRules kXmRules{
     .VibratoCoarseSteps = false,
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
-    .TremorLengths = TTremorLengths::AsWritten,
+    .TremorLengths = TTremorLengths::AddOne,
     .RetriggerCount = TRetriggerCount::LoadCounts,
     .RetriggerFirstTickNeedsEmptyVolumeColumn = true,
     .RetriggerReappliesVolumeColumn = true,

@@ -173,7 +173,8 @@ void TMivoXMChannel::StartLetteredNote(const TMivoXMSample& Sample, std::int32_t
                 sounds = false;
             break;
         case TOffsetPastEnd::Ignored: offset = 0; break;
-        case TOffsetPastEnd::PlaysEnd: sounds = false; break;
+        case TOffsetPastEnd::PlaysEnd:
+        case TOffsetPastEnd::StopsNote: sounds = false; break;
         }
     }
     StartVoice();

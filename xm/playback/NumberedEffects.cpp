@@ -138,7 +138,13 @@ void TMivoXMChannel::NumberedEffectFirstTick()
         }
         break;
     case fx::SetPanning: FPanning = p; break;
-    case fx::SampleOffset: FPosition = std::int64_t{p} * 256 * kOneFrame; break;
+    case fx::SampleOffset:
+        FPosition = std::int64_t{p} * 256 * kOneFrame;
+        // (Past an unlooped sample's end the voice ends where it stands; past a looped one's
+        // end it plays inside the loop, unless the rules stop it.)
+        if (m.FRules.OffsetPastEnd == TOffsetPastEnd::StopsNote && FSample && std::int64_t{p} * 256 >= FSample->FLength)
+            FActive = false;
+        break;
     case fx::PositionJump: m.RequestJump(p, -1, false); break;
     case fx::SetVolume: FVolume = p; break;
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
@@ -183,8 +189,7 @@ void TMivoXMChannel::NumberedEffectFirstTick()
             FTremorOn = x;
             FTremorOff = y;
         }
-        Tremor(FTremorOn, FTremorOff, FTremorCounter);
-        break;
+        break; // the count moves on the later ticks only
     case fx::ExtraFine:
         if (x == 1) {
             if (y != 0)
