@@ -113,10 +113,14 @@ TEST(Effects, TremoloAndTremor)
     EXPECT_EQ(negative.Ch().FVolumeDelta, -255 * 4 / 64);
     EXPECT_EQ(negative.Ch().FFinalVolume, 4096 * (32 - 15) / 64 / 2); // below the volume of 32
 
-    Fixture tremor({0, 0, 0, fx::Tremor, 0x21}); // 2 ticks on, 1 off
-    EXPECT_EQ(tremor.Each(6, VolumeDelta), (std::vector<int>{0, 0, -32, 0, 0, -32}));
-    Fixture silent({0, 0, 0, fx::Tremor, 0x03});
-    EXPECT_EQ(silent.Each(3, VolumeDelta), (std::vector<int>{-32, -32, -32}));
+    // XM's tremor: x + 1 ticks on, y + 1 off, counted on the later ticks only, across rows.
+    Fixture tremor({0, 0, 0, fx::Tremor, 0x21}); // 3 ticks on, 2 off
+    tremor.S.Set(0, 2, 0, {0, 0, 0, fx::Tremor, 0});
+    EXPECT_EQ(tremor.Each(12, VolumeDelta), (std::vector<int>{0, 0, 0, 0, -32, -32, 0, 0, 0, 0, -32, -32}));
+    Fixture once({0, 0, 0, fx::Tremor, 0x06}); // T06: 1 tick on, 7 off; the note is not silenced for good
+    EXPECT_EQ(once.Each(6, VolumeDelta), (std::vector<int>{0, 0, -32, -32, -32, -32}));
+    once.S.Set(0, 2, 0, {0, 0, 0, fx::Tremor, 0});
+    EXPECT_EQ(once.Each(6, VolumeDelta), (std::vector<int>{0, -32, -32, -32, 0, -32}));
 }
 
 TEST(Effects, ArpeggioSteps)
@@ -132,13 +136,16 @@ TEST(Effects, ArpeggioSteps)
 
 TEST(Effects, RetriggersAndCuts)
 {
-    Fixture e90({0, 0, 0, fx::Extended, 0x90});
+    Fixture e90({0, 0, 0, fx::Extended, 0x90}); // restarts on the first tick only
     e90.Ch().FPosition = 7 * kOneFrame;
-    e90.S.Ticks(3);
+    e90.S.Ticks(1);
+    EXPECT_EQ(e90.Ch().FPosition, 0);
+    e90.Ch().FPosition = 7 * kOneFrame;
+    e90.S.Ticks(5);
     EXPECT_EQ(e90.Ch().FPosition, 7 * kOneFrame);
-    Fixture r({49, 0, 0, fx::MultiRetrigger, 0x62}); // every 2 ticks, volume x 2 / 3
+    Fixture r({49, 0, 0, fx::MultiRetrigger, 0x62}); // every 2 ticks from the note's, volume x 2 / 3
     r.Ch().FVolume = 30;
-    EXPECT_EQ(r.Each(3, Volume), (std::vector<int>{30, 30, 20}));
+    EXPECT_EQ(r.Each(4, Volume), (std::vector<int>{30, 20, 20, 13}));
     Fixture ec0({0, 0, 0, fx::Extended, 0xC0});
     EXPECT_EQ(ec0.Each(6, Volume), (std::vector<int>(6, 32)));
     Fixture ec2({0, 0, 0, fx::Extended, 0xC2});

@@ -157,8 +157,18 @@ std::vector<S3mCase> S3mCases()
         // Offsets.
         {"O06 starts at 0x600; a bare note after it too", {{0, Note(255, O, 0x06)}, {1, {C4, 0, 255, 0, 0}}}, StartFrame,
          {0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0x600}},
-        {"a note with an instrument starts at 0", {{0, Note(255, O, 0x06)}, {1, Note(255, 0, 0)}}, StartFrame,
-         {0x600, 0x600, 0x600, 0x600, 0, 0, 0, 0}},
+        {"a note with an instrument starts at 0, and a bare note after it too (the offset is forgotten)",
+         {{0, Note(255, O, 0x06)}, {1, Note(255, 0, 0)}, {2, {C4, 0, 255, 0, 0}}},
+         StartFrame,
+         {0x600, 0x600, 0x600, 0x600, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"an instrument number alone forgets the offset as well",
+         {{0, Note(255, O, 0x06)}, {1, {255, 1, 255, 0, 0}}, {2, {C4, 0, 255, 0, 0}}},
+         StartFrame,
+         {0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0, 0, 0, 0}},
+        {"Q restarts the sample from its start, not from the note's offset",
+         {{0, Note(255, O, 0x06)}, {1, Effect(Q, 0x02)}},
+         StartFrame,
+         {0x600, 0x600, 0x600, 0x600, 0x600, 0x600, 0, 0}},
         {"O08, at the loop's end, starts at the loop's start", {{0, Note(255, O, 0x08)}}, StartFrame, {0x400, 0x400}},
         {"O20 past the loop's end wraps into it", {{0, Note(255, O, 0x20)}}, StartFrame, {0x400, 0x400, 0x400, 0x400}},
         // S commands.
@@ -187,6 +197,27 @@ TEST(S3mEffects, PerTickValues)
 {
     for (const S3mCase& c : S3mCases())
         EXPECT_EQ(Ticks(S3mSong(c), c.Probe, c.Expected.size()), c.Expected) << c.What;
+}
+
+// Qxy brings back a note that ended by itself (the sample ran out); a cut note stays cut.
+TEST(S3mEffects, RetriggerRevivesAnEndedNoteButNotACutOne)
+{
+    const int Q = Letter('Q'), S = Letter('S');
+    for (const bool cut : {false, true}) {
+        auto m = LoadModule(S3mSong({"", {{0, Note(255, cut ? S : 0, cut ? 0xC1 : 0)}, {1, Effect(Q, 0x01)}}, Active, {}}));
+        m->FSampleRate = 44100;
+        m->Reset();
+        TMivoXMChannel& c = *m->FChannels[0];
+        for (int t = 0; t < 4; ++t)
+            m->Tick();
+        c.FActive = false; // the sample ran out (or was cut on tick 1)
+        std::vector<int> active;
+        for (int t = 0; t < 3; ++t) {
+            m->Tick();
+            active.push_back(c.FActive ? 1 : 0);
+        }
+        EXPECT_EQ(active, cut ? (std::vector<int>{0, 0, 0}) : (std::vector<int>{0, 1, 1})) << (cut ? "cut" : "ended");
+    }
 }
 
 TEST(S3mEffects, AmigaLimitsHoldTheStoredPeriod)

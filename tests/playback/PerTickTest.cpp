@@ -34,6 +34,16 @@ std::function<void(Song&)> NoteWith(int Effect, int Parameter, int VolumeColumn 
     };
 }
 
+// Instrument 1 with its 64-frame sample looped whole.
+void LoopedFromStart(Song& s)
+{
+    TMivoXMSample& smp = *s.Instrument(1).FSamples[0];
+    smp.FLoop = true;
+    smp.FLoopStart = 0;
+    smp.FLoopLength = 64;
+    PrepareEnds(smp);
+}
+
 // An instrument whose volume envelope falls from 64 to 0 over 10 ticks, holding at its
 // first point until key-off, and fading out by 8192 a tick after it.
 TMivoXMInstrument& Enveloped(Song& s)
@@ -69,12 +79,12 @@ std::vector<Case> EffectCases()
          [](TMivoXMChannel& c) { return c.FPanning; }, {128, 126, 124, 122}},
         {"volume column: pan slide right", NoteWith(0, 0, 0xE2), [](TMivoXMChannel& c) { return c.FPanning; },
          {128, 130, 132, 134}},
-        {"Kxx releases the envelope: the fade-out runs",
+        {"K01 releases the envelope on tick 1: the fade-out runs from there",
          [](Song& s) {
              Enveloped(s).FVolumeEnvelope.FSustain = true;
-             s.Set(0, 0, 0, {49, 1, 0, fx::KeyOff, 0});
+             s.Set(0, 0, 0, {49, 1, 0, fx::KeyOff, 1});
          },
-         [](TMivoXMChannel& c) { return c.FFadeout; }, {57344, 49152, 40960, 32768}},
+         [](TMivoXMChannel& c) { return c.FFadeout; }, {65536, 57344, 49152, 40960}},
         {"Lxx moves the envelope to tick 5 (64 - 64 x 5/10 = 32, then on)",
          [](Song& s) {
              Enveloped(s);
@@ -209,8 +219,79 @@ std::vector<Case> NoteCases()
     };
     return {
         {"E9x keeps the volume column's volume", NoteWith(fx::Extended, 0x92, 0x30), VolumeOf, {32, 32, 32, 32}},
-        {"Rxy changes the current volume (+2), not the sample's", NoteWith(fx::MultiRetrigger, 0xA2, 0x30), VolumeOf,
-         {32, 32, 34, 34}},
+        {"Rxy changes the current volume (+2), not the sample's",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::MultiRetrigger, 0xA2});
+         },
+         VolumeOf, {40, 42, 42, 44}},
+        {"... but a set volume in the row's volume column is set again at each retrigger",
+         NoteWith(fx::MultiRetrigger, 0xA2, 0x30), VolumeOf, {32, 32, 32, 32}},
+        // Rxy counts y ticks across rows from the note, its first tick counting as one (R92
+        // after a note: ticks 1 and 3, then 1 and 3 of the next row).
+        {"R92 from a note restarts on ticks 1 and 3 of each row (+1 each time)",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::MultiRetrigger, 0x92});
+             s.Set(0, 1, 0, {0, 0, 0, fx::MultiRetrigger, 0x92});
+         },
+         VolumeOf, {40, 41, 41, 42, 42, 43, 43, 44}},
+        {"... a row's first tick does not count when its volume column holds something",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0xA1, fx::MultiRetrigger, 0x92}); // volume column: vibrato speed 1
+             s.Set(0, 1, 0, {0, 0, 0, fx::MultiRetrigger, 0x92});
+         },
+         VolumeOf, {40, 40, 41, 41, 42, 42, 43, 43}},
+        {"... a new note starts the count again",
+         [=](Song& s) {
+             quiet(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::MultiRetrigger, 0x93});
+             s.Set(0, 1, 0, {49, 0, 0, fx::MultiRetrigger, 0x93});
+         },
+         VolumeOf, {40, 40, 41, 41, 41, 41, 42, 42}},
+        // Tone portamento: only a portamento's note is its target.
+        {"a plain note leaves the last portamento's target: 300 after it slides back there",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {53, 0, 0, fx::TonePortamento, 0xFF});
+             s.Set(0, 2, 0, {49, 0, 0, 0, 0});
+             s.Set(0, 3, 0, {0, 0, 0, fx::TonePortamento, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4352, 4352, 4352, 4608, 4608, 4608, 4608, 4608, 4352, 4352, 4352}},
+        {"3xx with a note on a channel that has played nothing stays silent", NoteWith(fx::TonePortamento, 0x10), ActiveOf,
+         {0, 0, 0, 0}},
+        {"... with an instrument number too, and later portamentos do not wake it",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, fx::TonePortamento, 0x10});
+             s.Set(0, 1, 0, {0, 1, 0, fx::TonePortamento, 0});
+         },
+         ActiveOf, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a MOD's 3xx with a new sample number takes that sample's volume (the old sample plays on)",
+         [](Song& s) {
+             AsMod(s);
+             s.Instrument(1);
+             s.Instrument(2, std::vector<std::int32_t>(64, 1000), 20);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {53, 2, 0, fx::TonePortamento, 0x10});
+         },
+         VolumeOf, {64, 64, 64, 64, 20, 20, 20, 20}},
+        {"an XM note delayed beside a volume-column portamento starts as a note on its tick",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {61, 1, 0xF9, fx::Extended, 0xD1});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 3840, 3840, 3840}},
+        {"E90 restarts the note on the first tick of a row without a note, and only there",
+         [](Song& s) {
+             Enveloped(s);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x90});
+         },
+         envelopePosition, {1, 2, 3, 4, 1, 2, 3, 4}},
         {"E9x restarts the sample and its envelope, also on a row without a note",
          [](Song& s) {
              Enveloped(s);
@@ -332,6 +413,42 @@ std::vector<Case> Cases()
              s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 0});
          },
          VolumeOf, {64, 64, 64, 64, 0, 0}},
+        // A sample offset past a looped sample's end: FastTracker 2 stops the note, a MOD plays
+        // inside the loop.
+        {"an XM's 901 past a looped sample's 64 frames stops the note",
+         [](Song& s) {
+             LoopedFromStart(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::SampleOffset, 0x01});
+         },
+         ActiveOf, {0, 0}},
+        {"a MOD's 901 there plays on",
+         [](Song& s) {
+             AsMod(s);
+             LoopedFromStart(s);
+             s.Set(0, 0, 0, {49, 1, 0, fx::SampleOffset, 0x01});
+         },
+         ActiveOf, {1, 1}},
+        {"K02 keys off on tick 2, not on the row's first",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 2});
+         },
+         VolumeOf, {64, 64, 64, 64, 64, 64, 0, 0}},
+        {"K05 past the row's 4 ticks never keys off",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::KeyOff, 5});
+         },
+         VolumeOf, {64, 64, 64, 64, 64, 64, 64, 64, 64}},
+        {"K00 beside a note keys off instead: the note does not play",
+         [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {61, 0, 0, fx::KeyOff, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608}},
         {"a key-off under a volume envelope leaves the volume to the fade-out",
          [](Song& s) {
              TMivoXMEnvelope& e = s.Instrument(1).FVolumeEnvelope;

@@ -82,15 +82,18 @@ TEST(Trigger, Combinations)
     }
 }
 
-TEST(Trigger, PortamentoOnAFreshChannelStartsTheNote)
+// As in ProTracker and FastTracker 2, a portamento's note on a channel that has played nothing
+// only names the target: nothing sounds.
+TEST(Trigger, PortamentoOnAFreshChannelStaysSilent)
 {
     Song s(1);
     s.Instrument(1);
     s.Set(0, 0, 0, {49, 1, 0, fx::TonePortamento, 4});
     s.Start();
     s.Ticks(1);
-    EXPECT_TRUE(s.Ch(0).FActive);
-    EXPECT_EQ(s.Ch(0).FPeriod, s.M().NoteToPeriod(48, 0));
+    EXPECT_FALSE(s.Ch(0).FActive);
+    EXPECT_EQ(s.Ch(0).FPeriod, 0);
+    EXPECT_EQ(s.Ch(0).FTargetPeriod, s.M().NoteToPeriod(48, 0));
 }
 
 TEST(Trigger, NoteStartHandsTheOldLevelToClickRemoval)

@@ -82,12 +82,16 @@ std::string Name(TTremorLengths v)
     }
     return "?";
 }
+std::string Name(TRetriggerCount v) { return v == TRetriggerCount::LoadWaits ? "LoadWaits" : "LoadCounts"; }
+std::string Name(TRetriggerRestart v) { return v == TRetriggerRestart::VoiceAndEnvelopes ? "VoiceAndEnvelopes" : "SampleOnly"; }
+std::string Name(TFirstTickRetrigger v) { return v == TFirstTickRetrigger::Never ? "Never" : "ZeroOnly"; }
 std::string Name(TOffsetPastEnd v)
 {
     switch (v) {
     case TOffsetPastEnd::WrapIntoLoopElseStop: return "WrapIntoLoopElseStop";
     case TOffsetPastEnd::Ignored: return "Ignored";
     case TOffsetPastEnd::PlaysEnd: return "PlaysEnd";
+    case TOffsetPastEnd::StopsNote: return "StopsNote";
     }
     return "?";
 }
@@ -204,6 +208,13 @@ std::vector<TRow> Rows()
         RULE("", VibratoMemoryKeepsScale, "the depth memory keeps the setting command's scale"),
         RULE("", TremoloShift, "tremolo change = wave x depth >> shift"),
         RULE("", TremorLengths, "how long a tremor's phases last"),
+        RULE("", RetriggerCount, "whether a multi retrigger's loading tick counts"),
+        RULE("", RetriggerFirstTickNeedsEmptyVolumeColumn, "a row's first tick counts only without a volume column"),
+        RULE("", RetriggerReappliesVolumeColumn, "the volume column's set volume acts again at a retrigger"),
+        RULE("", RetriggerRestarts, "what a retrigger starts again"),
+        RULE("", RetriggerFromSampleStart, "a retrigger starts at the sample's start, not the offset"),
+        RULE("", RetriggerRevivesEndedNote, "a note that ended by itself is retriggered"),
+        RULE("", ExtendedRetriggerFirstTick, "E9y on a first tick without a note"),
         RULE("", PanningCommandTop, "the set-panning value that is hard right"),
         RULE("", Filter, "the resonant filter's model"),
         RULE("", Macros, "whether and how much of a macro runs"),
@@ -221,12 +232,12 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 62;
+constexpr std::size_t kRuleCount = 69;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
                  c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1,
-                 f2, f3, f4, f5, f6, f7, f8, f9, g0, g1] = r;
+                 f2, f3, f4, f5, f6, f7, f8, f9, g0, g1, g2, g3, g4, g5, g6, g7, g8] = r;
 }
 
 struct TVariant {

@@ -99,11 +99,31 @@ enum class TTremorLengths {
     AddOne     // on x + 1, off y + 1
 };
 
+// How a multi retrigger (Rxy, Qxy) counts its interval of y ticks from a note: one countdown
+// across ticks and rows, which a note empties; the first tick that finds it empty loads y.
+enum class TRetriggerCount {
+    LoadWaits,  // the loading tick does not count: after a note on tick 0, R02 restarts on ticks 2, 4, ...
+    LoadCounts  // the loading tick counts as the first of the y: after a note, R02 restarts on ticks 1, 3, 5, ...
+};
+
+// What a retrigger (E9x, Rxy, Qxy) starts again.
+enum class TRetriggerRestart {
+    VoiceAndEnvelopes, // the sample from its start, and the instrument's envelopes from theirs
+    SampleOnly         // the sample from its start; the envelopes, key-off and fade-out go on
+};
+
+// What an extended retrigger (E9y) does on a row's first tick that has no note.
+enum class TFirstTickRetrigger {
+    Never,   // nothing: E9y restarts the note on the later ticks y, 2y, ... only
+    ZeroOnly // E90 restarts the note on the first tick (and only there); E9y, y > 0, as Never
+};
+
 // What a sample offset at or past the sample's end does.
 enum class TOffsetPastEnd {
     WrapIntoLoopElseStop, // a looped sample starts inside its loop, an unlooped one stops
     Ignored,              // the note starts from the beginning
-    PlaysEnd              // the note starts at the end: silence
+    PlaysEnd,             // the note starts at the end: silence
+    StopsNote             // the note stops, its sample looped or not
 };
 
 // What a note cut does.
@@ -269,6 +289,16 @@ struct TMivoXMRules {
     // A tremolo's volume change: wave x depth >> TremoloShift.
     std::int32_t TremoloShift;
     TTremorLengths TremorLengths;
+    // ---- Retrigger (E9x, Rxy, Qxy: one block, xm/playback/Retrigger.cpp) ----
+    TRetriggerCount RetriggerCount;
+    // A multi retrigger counts on a row's first tick only when the row's volume column is empty.
+    bool RetriggerFirstTickNeedsEmptyVolumeColumn;
+    // After a retrigger's volume change, the row's volume column sets its volume (or panning) again.
+    bool RetriggerReappliesVolumeColumn;
+    TRetriggerRestart RetriggerRestarts;
+    bool RetriggerFromSampleStart;  // a retrigger starts at the sample's beginning, not at the note's offset
+    bool RetriggerRevivesEndedNote; // a note that ended by itself (not cut) starts again
+    TFirstTickRetrigger ExtendedRetriggerFirstTick;
     std::int32_t PanningCommandTop; // the set-panning parameter that is hard right
     TFilterModel Filter;
     TMacroReading Macros;
@@ -346,6 +376,13 @@ inline constexpr TMivoXMRules kModRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
     .TremorLengths = TTremorLengths::AsWritten,
+    .RetriggerCount = TRetriggerCount::LoadWaits,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = false,
+    .RetriggerReappliesVolumeColumn = false,
+    .RetriggerRestarts = TRetriggerRestart::VoiceAndEnvelopes,
+    .RetriggerFromSampleStart = true,
+    .RetriggerRevivesEndedNote = true,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -391,7 +428,7 @@ inline constexpr TMivoXMRules kXmRules{
     .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
     .InvalidInstrument = TInvalidInstrument::Cuts,
     .BareNoteReusesOffset = false,
-    .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
+    .OffsetPastEnd = TOffsetPastEnd::StopsNote,
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
     .DelayedRowReplaysNote = true,
@@ -412,7 +449,14 @@ inline constexpr TMivoXMRules kXmRules{
     .VibratoCoarseSteps = false,
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
-    .TremorLengths = TTremorLengths::AsWritten,
+    .TremorLengths = TTremorLengths::AddOne,
+    .RetriggerCount = TRetriggerCount::LoadCounts,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = true,
+    .RetriggerReappliesVolumeColumn = true,
+    .RetriggerRestarts = TRetriggerRestart::VoiceAndEnvelopes,
+    .RetriggerFromSampleStart = true,
+    .RetriggerRevivesEndedNote = true,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::ZeroOnly,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -481,6 +525,13 @@ inline constexpr TMivoXMRules kS3mRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 5,
     .TremorLengths = TTremorLengths::AddOne,
+    .RetriggerCount = TRetriggerCount::LoadWaits,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = false,
+    .RetriggerReappliesVolumeColumn = false,
+    .RetriggerRestarts = TRetriggerRestart::SampleOnly,
+    .RetriggerFromSampleStart = true,
+    .RetriggerRevivesEndedNote = true,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
     .PanningCommandTop = 0x80,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::None,
@@ -549,6 +600,13 @@ inline constexpr TMivoXMRules kItRules{
     .VibratoMemoryKeepsScale = true,
     .TremoloShift = 5,
     .TremorLengths = TTremorLengths::ZeroAsOne,
+    .RetriggerCount = TRetriggerCount::LoadWaits,
+    .RetriggerFirstTickNeedsEmptyVolumeColumn = false,
+    .RetriggerReappliesVolumeColumn = false,
+    .RetriggerRestarts = TRetriggerRestart::SampleOnly,
+    .RetriggerFromSampleStart = false,
+    .RetriggerRevivesEndedNote = false,
+    .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::PerNoteFine,
     .Macros = TMacroReading::EveryMessage,

@@ -89,8 +89,8 @@ void TMivoXMChannel::LetteredFirstTick(bool Repetition)
     LetteredEffectFirstTick(Repetition);
     if (!delayed)
         LetteredVolumeColumnFirstTick(Repetition);
-    if (FEffect == Letter('Q'))
-        LetteredRetrigger();
+    if (FEffect == Letter('Q')) // every y ticks (y 0 as 1) from the note, across rows
+        MultiRetriggerTick(std::max(Lo(FLettered.Parameter), 1), Hi(FLettered.Parameter));
 }
 
 void TMivoXMChannel::LetteredOtherTick()
@@ -108,8 +108,8 @@ void TMivoXMChannel::LetteredOtherTick()
     LetteredEffectOtherTick();
     if (!IsLetteredDelayedRow() || (delay >= 0 && FTick > delay))
         LetteredVolumeColumnOtherTick();
-    if (FEffect == Letter('Q'))
-        LetteredRetrigger();
+    if (FEffect == Letter('Q')) // every y ticks (y 0 as 1) from the note, across rows
+        MultiRetriggerTick(std::max(Lo(FLettered.Parameter), 1), Hi(FLettered.Parameter));
 }
 
 void TMivoXMChannel::LetteredEffectFirstTick(bool Repetition)
@@ -296,29 +296,6 @@ std::int32_t TMivoXMChannel::ClampedVolumeSlide(std::int32_t Value, std::int32_t
 void TMivoXMChannel::LetteredVibrato(bool FirstTick, std::int32_t Depth)
 {
     Vibrato(FirstTick, Depth, FLettered.VibratoPosition, FLettered.VibratoWaveform);
-}
-
-// Qxy: every y ticks (y 0 as 1) from the note, across rows, the note starts again with its
-// volume changed by x. A changed y counts from the next retrigger on.
-void TMivoXMChannel::LetteredRetrigger()
-{
-    const std::int32_t p = FLettered.Parameter;
-    const std::int32_t interval = std::max(Lo(p), 1);
-    std::int32_t& countdown = FLettered.RetriggerCountdown;
-    if (countdown <= 0) {
-        countdown = interval;
-        return;
-    }
-    if (--countdown > 0)
-        return;
-    countdown = interval;
-    if (!FActive || !FSample)
-        return; // nothing playing (a cut note stays cut)
-    FRetrigVolume = Hi(p);
-    RetriggerVolumeChange();
-    FVolume = std::clamp(FVolume.Get(), 0, 64);
-    StartVoice();
-    FPosition = std::int64_t{FLettered.StartFrame} * kOneFrame;
 }
 
 void TMivoXMChannel::TempoSlide()

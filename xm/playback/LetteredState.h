@@ -1,6 +1,6 @@
 // What a channel playing lettered cells (S3M, IT) keeps between ticks beyond the engine's own channel fields: the
-// effects' parameter memories, the positions of its waves, and the counters of tremor,
-// retrigger and panbrello. A plain value inside TMivoXMChannel, copied and reset with it.
+// effects' parameter memories, the positions of its waves, and the counters of tremor
+// and panbrello. A plain value inside TMivoXMChannel, copied and reset with it.
 #pragma once
 
 #include <array>
@@ -28,7 +28,6 @@ struct TLetteredState {
     std::int32_t PanbrelloHold = 0;
 
     std::int32_t TremorPosition = 0;    // ticks into the on + off cycle
-    std::int32_t RetriggerCountdown = 0; // ticks to the next retrigger; 0: starts counting
     std::int32_t Offset = 0;            // the last Oxx in frames (without SAy)
     std::int32_t HighOffset = 0;        // SAy x 65536 frames
     std::int32_t TempoSlide = 0;        // T0x / T1x: the tempo's change on each later tick

@@ -57,6 +57,10 @@ void TMivoXMChannel::LetteredTrigger()
             CutNote();
         play = false;
     }
+    // Where bare notes reuse the last offset, an instrument number without one (with a note or
+    // alone) forgets it.
+    if (number != 0 && r.BareNoteReusesOffset && FEffect != Letter('O'))
+        FLettered.Offset = 0;
     const TMivoXMInstrument* previous = FInstrument;
     const std::int32_t key = hasNote ? note - 1 : FLettered.Key;
     // IT's instrument mode: a note that starts (not under a portamento) first applies the
@@ -144,7 +148,7 @@ void TMivoXMChannel::StartLetteredNote(const TMivoXMSample& Sample, std::int32_t
     FPeriod = FTargetPeriod = RateNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FRate);
     FLettered.PortamentoTarget = true;
     FLettered.VibratoPosition = FLettered.TremoloPosition = FLettered.PanbrelloPosition = 0;
-    FLettered.RetriggerCountdown = 0;
+    FRetriggerCountdown = 0;
     FPanningDelta = 0;
     if (Sample.FHasPanning)
         SetPanning(Sample.FPanning);
@@ -169,7 +173,8 @@ void TMivoXMChannel::StartLetteredNote(const TMivoXMSample& Sample, std::int32_t
                 sounds = false;
             break;
         case TOffsetPastEnd::Ignored: offset = 0; break;
-        case TOffsetPastEnd::PlaysEnd: sounds = false; break;
+        case TOffsetPastEnd::PlaysEnd:
+        case TOffsetPastEnd::StopsNote: sounds = false; break;
         }
     }
     StartVoice();

@@ -72,6 +72,7 @@ void TMivoXMChannel::Reset()
     FCarryInstrument = nullptr;
     FPanningDelta = 0;
     FLettered = {};
+    FRetriggerCountdown = FRowRetriggerCountdown = 0;
     FRate = 0;
 }
 

@@ -42,11 +42,7 @@ public:
     // S3M and IT: the first tick of a row, or of one of its repetitions (SEx), which runs the
     // effects' first-tick work again without reading the cell.
     void LetteredFirstTick(bool Repetition);
-    // Note start from the current cell; Delayed on the tick a note delay names.
-    void NumberedTrigger(bool Delayed);
-    // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
-    // panning; the cell's note and instrument do not act again.
-    void Retrigger();
+    void NumberedTrigger(bool Delayed = false); // note start from the current cell (on a note delay's tick: Delayed)
 
     // Macros and the resonant filter.
     void RunMacro(std::int32_t Effect, std::int32_t Parameter);
@@ -76,6 +72,9 @@ public:
     std::int32_t FTremoloSpeed = 0, FTremoloDepth = 0, FTremoloPosition = 0;
     std::int32_t FTremorCounter = 0, FTremorOn = 0, FTremorOff = 0;
     std::int32_t FRetrigVolume = 0, FRetrigInterval = 0;
+    // Retrigger counters (Retrigger.cpp): ticks to the next multi retrigger (Rxy, Qxy), across
+    // rows, 0 after a note; ticks to the next E9y retrigger of the row.
+    std::int32_t FRetriggerCountdown = 0, FRowRetriggerCountdown = 0;
 
     // Note state.
     std::int32_t FTargetPeriod = 0;
@@ -147,7 +146,13 @@ private:
     void Arpeggio(std::int32_t x, std::int32_t y);
     void TonePortamentoStep();
     void SlidePeriod(std::int64_t Delta);
-    void RetriggerVolumeChange();
+    // The retrigger (Retrigger.cpp), shared by E9y, Rxy and Qxy: whether one of Interval
+    // ticks is due (counted in Countdown), a multi retrigger's tick, the restart of the note
+    // that played with a volume change, the volume change alone.
+    bool RetriggerDue(std::int32_t& Countdown, std::int32_t Interval, TRetriggerCount Count);
+    void MultiRetriggerTick(std::int32_t Interval, std::int32_t VolumeChange);
+    void RetriggerNote(std::int32_t VolumeChange);
+    void RetriggerVolumeChange(std::int32_t Code);
     // Shared by both effect dispatchers (RowEvents.cpp): a pattern loop command (y 0 its start,
     // else its end and count); the tick a note cut or a delayed note acts on (-1 never); whether
     // a note delay of y delays the note at all; the note cut as the rules have it.
@@ -175,7 +180,6 @@ private:
     std::int32_t ClampedVolumeSlide(std::int32_t Value, std::int32_t Parameter, std::int32_t Top, bool FirstTick,
                                     TVolumeSlideReading Reading, bool Fifteen) const;
     void LetteredVibrato(bool FirstTick, std::int32_t Depth);
-    void LetteredRetrigger();
     void LetteredPortamento();
     void Panbrello();
     void TempoSlide();

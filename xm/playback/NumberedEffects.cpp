@@ -138,7 +138,13 @@ void TMivoXMChannel::NumberedEffectFirstTick()
         }
         break;
     case fx::SetPanning: FPanning = p; break;
-    case fx::SampleOffset: FPosition = std::int64_t{p} * 256 * kOneFrame; break;
+    case fx::SampleOffset:
+        FPosition = std::int64_t{p} * 256 * kOneFrame;
+        // (Past an unlooped sample's end the voice ends where it stands; past a looped one's
+        // end it plays inside the loop, unless the rules stop it.)
+        if (m.FRules.OffsetPastEnd == TOffsetPastEnd::StopsNote && FSample && std::int64_t{p} * 256 >= FSample->FLength)
+            FActive = false;
+        break;
     case fx::PositionJump: m.RequestJump(p, -1, false); break;
     case fx::SetVolume: FVolume = p; break;
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
@@ -154,7 +160,10 @@ void TMivoXMChannel::NumberedEffectFirstTick()
         if (p != 0)
             FGlobalVolumeSlide = p;
         break;
-    case fx::KeyOff: KeyOff(); break;
+    case fx::KeyOff: // K00 on the first tick (beside a note, instead of it), Kxx on tick xx
+        if (p == 0)
+            KeyOff();
+        break;
     case fx::EnvelopePosition:
         FVolumeEnvelope.SetPosition(p);
         // PanningEnvelopePositionNeedsVolumeSustain: the volume envelope's sustain flag
@@ -176,14 +185,15 @@ void TMivoXMChannel::NumberedEffectFirstTick()
             FRetrigVolume = x;
             FRetrigInterval = y;
         }
+        if (!m.FRules.RetriggerFirstTickNeedsEmptyVolumeColumn || FVolumeColumn == 0)
+            MultiRetriggerTick(FRetrigInterval, FRetrigVolume);
         break;
     case fx::Tremor:
         if (p != 0) {
             FTremorOn = x;
             FTremorOff = y;
         }
-        Tremor(FTremorOn, FTremorOff, FTremorCounter);
-        break;
+        break; // the count moves on the later ticks only
     case fx::ExtraFine:
         if (x == 1) {
             if (y != 0)
@@ -239,13 +249,12 @@ void TMivoXMChannel::NumberedEffectOtherTick()
     case fx::Extended: NumberedExtendedOtherTick(Hi(p), Lo(p)); break;
     case fx::GlobalVolumeSlide: Slide(m.FGlobalVolume, SlideStep(FGlobalVolumeSlide)); break;
     case fx::PanningSlide: Slide(FPanning, SlideStep(FPanningSlide)); break;
-    case fx::MultiRetrigger:
-        if (FRetrigInterval != 0 && FTick % FRetrigInterval == 0) {
-            Retrigger();
-            RetriggerVolumeChange();
-        }
-        break;
+    case fx::MultiRetrigger: MultiRetriggerTick(FRetrigInterval, FRetrigVolume); break;
     case fx::Tremor: Tremor(FTremorOn, FTremorOff, FTremorCounter); break;
+    case fx::KeyOff:
+        if (FTick == p && p < std::int32_t{m.FSpeed})
+            KeyOff();
+        break;
     case fx::Macro: RunMacro(FEffect, p); break;
     case fx::SmoothMacro: RunMacro(FEffect, p); break;
     default: break;
@@ -276,11 +285,12 @@ void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
         FSetFinetune = FinetuneOfNibble(y, m.FRules.FinetuneNibble);
         FFinetuneSet = true;
         if (FNote >= 1 && FNote <= 96 && FSample) {
-            const bool atTarget = FPeriod == FTargetPeriod;
             FFinetune = FSetFinetune;
-            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
-            if (atTarget)
-                FPeriod = FTargetPeriod;
+            const std::int32_t period = m.NoteToPeriod(FNoteNumber, FFinetune);
+            if (IsNumberedPortamentoCell())
+                FTargetPeriod = period;
+            else if (FPeriod != 0)
+                FPeriod = period;
         }
         break;
     }
@@ -301,6 +311,13 @@ void TMivoXMChannel::NumberedExtendedFirstTick(std::int32_t x, std::int32_t y)
         m.FRowRepeat = y;
         break;
     case fx::EActiveMacro: FActiveMacro = y; break;
+    case fx::ERetrigger:
+        // E9y counts its y from the row's first tick: it restarts the note on ticks y, 2y, ...
+        FRowRetriggerCountdown = 0;
+        RetriggerDue(FRowRetriggerCountdown, y, TRetriggerCount::LoadWaits);
+        if (y == 0 && FNote == 0 && m.FRules.ExtendedRetriggerFirstTick == TFirstTickRetrigger::ZeroOnly)
+            RetriggerNote(0);
+        break;
     default: break;
     }
 }
@@ -309,8 +326,8 @@ void TMivoXMChannel::NumberedExtendedOtherTick(std::int32_t x, std::int32_t y)
 {
     switch (x) {
     case fx::ERetrigger:
-        if (y != 0 && FTick % y == 0)
-            Retrigger();
+        if (RetriggerDue(FRowRetriggerCountdown, y, TRetriggerCount::LoadWaits))
+            RetriggerNote(0);
         break;
     case fx::ENoteCut:
         if (FTick == CutTick(y))

@@ -16,7 +16,9 @@ void TMivoXMChannel::NumberedTrigger(bool Delayed)
     const TMivoXMRules& r = m.FRules;
     // A delayed note starts, whatever portamento the volume column holds (DelayedRowReplaysNote).
     const bool portamento = !(Delayed && r.DelayedRowReplaysNote) && IsNumberedPortamentoCell();
-    std::int32_t note = FNote;
+    // K00 beside a note keys off instead: the note does not play (FastTracker 2).
+    const bool keyOffInstead = FEffect == fx::KeyOff && FParameter == 0 && FNote >= 1 && FNote <= 96;
+    std::int32_t note = keyOffInstead ? kKeyOffNote : static_cast<std::int32_t>(FNote);
     const std::int32_t instrumentNumber = FInstrumentNumber;
     // A delayed row without a note plays the channel's last note again (DelayedRowReplaysNote).
     if (Delayed && note == 0 && r.DelayedRowReplaysNote)
@@ -69,11 +71,16 @@ void TMivoXMChannel::NumberedTrigger(bool Delayed)
                 FFinetune = portamento && FPeriod != 0 ? FFinetune : FSample->FFinetune;
             else
                 FFinetune = FFinetuneSet ? FSetFinetune : FSample->FFinetune;
-            FTargetPeriod = m.NoteToPeriod(FNoteNumber, FFinetune);
-            if (!portamento || FPeriod == 0) {
-                FPeriod = FTargetPeriod;
+            const std::int32_t period = m.NoteToPeriod(FNoteNumber, FFinetune);
+            // Only a portamento's note is where a portamento goes (a plain note leaves the
+            // target of the last one); on a channel that has played nothing it stays silent.
+            if (portamento) {
+                FTargetPeriod = period;
+            } else {
+                FPeriod = period;
                 StartVoice();
-                NoteStartsFilter(portamento);
+                FRetriggerCountdown = 0;
+                NoteStartsFilter(false);
             }
         } else if (!sample && !portamento) {
             FSample = nullptr; // a key the instrument maps to no sample plays nothing
@@ -86,13 +93,15 @@ void TMivoXMChannel::NumberedTrigger(bool Delayed)
     if (instrumentNumber != 0) {
         // By the NamedSampleVolume rule an instrument number alone sets the volume of the sample
         // it names, also on a channel that has played nothing yet: the next note plays at it.
+        // Beside a portamento's note it likewise sets the volume of the sample it names, while
+        // the sample that plays goes on.
         const TMivoXMSample* named = FSample;
-        if (r.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && note == 0 && FInstrument &&
+        if (r.InstrumentAlone == TInstrumentAlone::NamedSampleVolume && (note == 0 || portamento) && FInstrument &&
             FInstrument->NamedSample())
             named = FInstrument->NamedSample();
         if (named)
             FVolume = named->FVolume;
-        if (FSample) {
+        if (FSample && FPeriod != 0) {
             FActive = true;
             if (FSample->FHasPanning)
                 FPanning = FSample->FPanning;
@@ -137,17 +146,6 @@ void TMivoXMChannel::StartVoice()
     FBackward = false;
     HandOverClickRemoval();
     FActive = true;
-}
-
-void TMivoXMChannel::Retrigger()
-{
-    if (FInstrument && FSample && FPeriod != 0) {
-        // A retrigger starts the envelopes again too, key state kept, also where a bare note
-        // would not.
-        for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope})
-            e->SetPosition(0);
-        StartVoice();
-    }
 }
 
 } // namespace mivoxm

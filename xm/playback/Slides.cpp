@@ -1,5 +1,5 @@
 // Slides written once for every format: how a volume slide reads, the period slides and their
-// limits, tone portamento (with glissando), and the volume change of a retrigger. The effect
+// limits, and tone portamento (with glissando). The effect
 // dispatchers (NumberedEffects.cpp, LetteredEffects.cpp) decode their cells and call these.
 #include "xm/playback/Slides.h"
 
@@ -62,6 +62,8 @@ void TMivoXMChannel::TonePortamentoStep()
 {
     TMivoXMModule& m = *FModule;
     const std::int64_t speed = 4 * std::int64_t{FPortamentoSpeed};
+    if (FPeriod == 0 || FTargetPeriod == 0)
+        return; // no note has sounded, or no portamento has named one
     if (FTargetPeriod > FPeriod) {
         std::int64_t next = std::min<std::int64_t>(FPeriod + speed, FTargetPeriod);
         if (FGlissando) { // no further than the next semitone down, when there is one
@@ -81,29 +83,6 @@ void TMivoXMChannel::TonePortamentoStep()
         }
         FPeriod = static_cast<std::int32_t>(next);
     }
-}
-
-void TMivoXMChannel::RetriggerVolumeChange()
-{
-    std::int64_t v = FVolume;
-    switch (FRetrigVolume) {
-    case 1: v -= 1; break;
-    case 2: v -= 2; break;
-    case 3: v -= 4; break;
-    case 4: v -= 8; break;
-    case 5: v -= 16; break;
-    case 6: v = v * 2 / 3; break;
-    case 7: v /= 2; break;
-    case 9: v += 1; break;
-    case 10: v += 2; break;
-    case 11: v += 4; break;
-    case 12: v += 8; break;
-    case 13: v += 16; break;
-    case 14: v = v * 3 / 2; break;
-    case 15: v *= 2; break;
-    default: break;
-    }
-    FVolume = SaturateSlide(v);
 }
 
 } // namespace mivoxm
