@@ -298,8 +298,9 @@ MIVOXM_API int mivoxm_set_channel_volume(mivoxm_player* player, int channel, int
 
 /* The sound a channel made over the last block rendered (the last call's last 4096 frames
  * or fewer): the peak of what its voice, and the background voices its earlier notes go on
- * in (IT's new-note actions, since 1.2), added to the output, in 16-bit units 0..32767 (a
- * full-scale square wave alone at gain 0 reads about 32767 on its louder side), measured from
+ * in (IT's new-note actions, since 1.2), added to the output, in 16-bit units 0..32767 (the
+ * output plays a voice at 3/8 of its volume: a full-scale square wave alone at full volume and
+ * gain 0 reads about 12287 on its louder side), measured from
  * the sample values the voice read (up to 64 of them in every stretch between volume
  * changes) at the volumes it had, so interpolation and the filter can make the true peak a
  * little different. 0 for a silent, muted or stopped channel, and while metering is off

@@ -75,11 +75,14 @@ void TMivoXMVoice::Update()
         if (r != 0)
             RampStep /= r;
     };
+    // Voices mix at full precision; the mixer's one output level (kOutputLevel) is applied
+    // once, to the sum, where it becomes 16-bit.
+    const std::int32_t g = f;
     if (m.OutputChannels() == 1) {
-        plan(f, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
+        plan(g, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
     } else {
-        const std::int32_t left = FSurround ? f : (255 - p) * f / 255;
-        const std::int32_t right = FSurround ? -f : p * f / 256;
+        const std::int32_t left = FSurround ? g : (255 - p) * g / 255;
+        const std::int32_t right = FSurround ? -g : p * g / 256;
         plan(left, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
         plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
     }
