@@ -508,8 +508,10 @@ MIVOXM_API int mivoxm_set_seek_fade(mivoxm_player* player, int milliseconds);
  * effects that play the module's instruments and samples (those of handed-in PCM play on).
  *   volume 0..64: 64 plays the sample at unit gain, the level of a MOD or XM note at full
  * volume and full global volume (a module's sample is scaled by its default volume too; IT's
- * sample and instrument global volumes and the song's mixing volume are not applied);
- * panning 0 left, 128 centre, 255 right (the song's panning law: 255 gives 255/256 right).
+ * sample and instrument global volumes and the song's mixing volume are not applied; the
+ * output level, 3/8, applies to effects as to the song);
+ * panning 0 left, 128 centre, 255 right, by the linear law of MOD, S3M and IT (255 gives
+ * 255/256 right; XM songs share their channels by a square-root law, effects do not).
  * Threads and cost as for the other calls (a few microseconds); mivoxm_sfx_set_voices and
  * mivoxm_sfx_add_pcm_... allocate (call them at a level's start, not under the audio lock), the
  * others allocate nothing. */
