@@ -302,8 +302,9 @@ MIVOXM_API int mivoxm_set_channel_volume(mivoxm_player* player, int channel, int
 
 /* The sound a channel made over the last block rendered (the last call's last 4096 frames
  * or fewer): the peak of what its voice, and the background voices its earlier notes go on
- * in (IT's new-note actions, since 1.2), added to the output, in 16-bit units 0..32767 (a
- * full-scale square wave alone at gain 0 reads about 32767 on its louder side), measured from
+ * in (IT's new-note actions, since 1.2), added to the output, in 16-bit units 0..32767 (the
+ * output plays a voice at 3/8 of its volume: a full-scale square wave alone at full volume and
+ * gain 0 reads about 12287 on its louder side), measured from
  * the sample values the voice read (up to 64 of them in every stretch between volume
  * changes) at the volumes it had, so interpolation and the filter can make the true peak a
  * little different. 0 for a silent, muted or stopped channel, and while metering is off
@@ -526,8 +527,10 @@ MIVOXM_API int mivoxm_set_seek_fade(mivoxm_player* player, int milliseconds);
  * effects that play the module's instruments and samples (those of handed-in PCM play on).
  *   volume 0..64: 64 plays the sample at unit gain, the level of a MOD or XM note at full
  * volume and full global volume (a module's sample is scaled by its default volume too; IT's
- * sample and instrument global volumes and the song's mixing volume are not applied);
- * panning 0 left, 128 centre, 255 right (the song's panning law: 255 gives 255/256 right).
+ * sample and instrument global volumes and the song's mixing volume are not applied; the
+ * output level, 3/8, applies to effects as to the song);
+ * panning 0 left, 128 centre, 255 right, by the linear law of MOD, S3M and IT (255 gives
+ * 255/256 right; XM songs share their channels by a square-root law, effects do not).
  * Threads and cost as for the other calls (a few microseconds); mivoxm_sfx_set_voices and
  * mivoxm_sfx_add_pcm_... allocate (call them at a level's start, not under the audio lock), the
  * others allocate nothing. */

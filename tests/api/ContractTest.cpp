@@ -145,7 +145,7 @@ TEST(Contract, BackgroundVoicesInLevelsAndVoiceCount)
     mivoxm_channel_state state{};
     ASSERT_EQ(mivoxm_get_channel_state(p.get(), 0, &state), MIVOXM_OK);
     EXPECT_EQ(state.active, 0);
-    EXPECT_GT(mivoxm_get_channel_level(p.get(), 0), 1000);
+    EXPECT_GT(mivoxm_get_channel_level(p.get(), 0), 500); // a constant at half volume: 768 at the output level
     // Metering off: the levels read 0, and asking changes nothing.
     ASSERT_EQ(mivoxm_set_level_metering(p.get(), 0), MIVOXM_OK);
     EXPECT_EQ(mivoxm_get_channel_level(p.get(), 0), 0);
@@ -153,7 +153,7 @@ TEST(Contract, BackgroundVoicesInLevelsAndVoiceCount)
     EXPECT_EQ(mivoxm_get_channel_level(p.get(), 0), 0);
     ASSERT_EQ(mivoxm_set_level_metering(p.get(), 1), MIVOXM_OK);
     Render(p.get(), 2000);
-    EXPECT_GT(mivoxm_get_channel_level(p.get(), 0), 1000);
+    EXPECT_GT(mivoxm_get_channel_level(p.get(), 0), 500);
 }
 
 // Loops as a player shows them: the count, and the place within the song, which after a loop

@@ -152,12 +152,12 @@ TEST(SoundEffects, VolumeAndPanningAsAsked)
     const std::vector<std::int16_t> dc(1000, 16000);
     const struct {
         int Volume, Panning;
-        int Left, Right; // the steady output
+        int Left, Right; // the steady output, at the output level 3/8 (16000 plays 6000)
     } cases[] = {
-        {64, 0, 16000, 0},
-        {64, 255, 0, 15937}, // 255/256 of it: the song's own panning law
-        {32, 0, 8000, 0},
-        {64, 128, 7968, 8000}, // 127/255 and 128/256 of it
+        {64, 0, 6000, 0},
+        {64, 255, 0, 5976}, // 255/256 of it: the linear panning law
+        {32, 0, 3000, 0},
+        {64, 128, 2988, 3000}, // 127/255 and 128/256 of it
         {0, 128, 0, 0},
     };
     for (const auto& c : cases) {
@@ -179,7 +179,7 @@ TEST(SoundEffects, VolumeAndPanningAsAsked)
     ASSERT_GT(mivoxm_sfx_play_pcm(mono.get(), mivoxm_sfx_add_pcm_s16(mono.get(), dc.data(), dc.size(), 1, 0), kRate, 64, 0), 0);
     std::vector<std::int16_t> one(2000);
     ASSERT_EQ(mivoxm_render_s16(mono.get(), one.data(), 2000), 2000u);
-    EXPECT_NEAR(one[1500], 16000, 8);
+    EXPECT_NEAR(one[1500], 6000, 8);
 }
 
 int ZeroCrossings(const std::vector<std::int16_t>& Out, std::size_t From, std::size_t To, int Side)

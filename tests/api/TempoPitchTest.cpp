@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +100,11 @@ TEST(TempoPitch, RowsStartWhereTheFactorsTickLengthPutsThem)
         Player q = Load(c.Factor);
         const auto row = Render(q.get(), static_cast<std::size_t>(6 * c.Tick));
         Player unit = Load();
-        EXPECT_NEAR(Crossings(row) * 882.0 / c.Tick, Crossings(Render(unit.get(), 6 * 882)), 3) << c.Factor;
+        // Within 3, and within one crossing of the shorter row scaled (4 at factor 4: a row of
+        // 1320 frames counts 30 or 31 crossings by where the sine's phase falls).
+        EXPECT_NEAR(Crossings(row) * 882.0 / c.Tick, Crossings(Render(unit.get(), 6 * 882)),
+                    std::max(3.0, 1.0 + 882.0 / static_cast<double>(c.Tick)))
+            << c.Factor;
     }
 }
 

@@ -75,25 +75,49 @@ TEST(BlockRendering, TicksAtExactFramesAcrossBuffers)
     EXPECT_EQ(TMivoXMTestAccess::TickRemaining(e), 314);
 }
 
-TEST(BlockRendering, ConversionClipsOrWraps)
+// The mix reaches the output at 3/8 of a voice's full volume: v x 3 / (8 x kUnitVolume), rounded
+// toward zero, saturated or (without clipping) its low 16 bits; the vector conversions (eight and
+// sixteen values a pass) and the scalar tail agree with that for every 32-bit value.
+TEST(BlockRendering, ConversionAtTheOutputLevelClipsOrWraps)
 {
-    for (bool clip : {true, false}) {
-        TMivoXM e(44100, 4, true);
-        e.FClipping = clip;
-        e.Rewind();
-        e.FModule->FDeclickLeft = 2048 * 40000;
-        e.FModule->FDeclickRight = -2048 * 40000;
-        std::vector<std::int16_t> out(8);
-        e.FillBuffer(out.data());
-        EXPECT_EQ(out[0], clip ? 32767 : -25536);
-        EXPECT_EQ(out[1], clip ? -32768 : 25536);
+    std::vector<std::int32_t> mix = {0, 1, -1, 5461, 5462, -5461, -5462, 16384, -16384, 16385, -16385,
+                                     2048 * 40000, -2048 * 40000, 178951509, 178951510, -178956970, -178956971,
+                                     INT32_MAX, INT32_MIN, INT32_MIN + 1, 2048 * 1000, -2048 * 1000};
+    std::uint32_t seed = 99;
+    while (mix.size() < 61) { // the sixteen- and eight-value passes and a tail of five
+        seed = seed * 1664525u + 1013904223u;
+        mix.push_back(static_cast<std::int32_t>(seed) >> (seed % 7));
     }
-    TMivoXM e(44100, 2, false);
+    for (const TMixerTables* mixers : {&PortableMixers, &SimdMixers}) {
+        if (mixers == &SimdMixers && !SimdMixersUsable())
+            continue;
+        for (bool clip : {true, false}) {
+            TMivoXM e(44100, static_cast<std::int32_t>(mix.size()), false);
+            TMivoXMTestAccess::UseMixers(e, *mixers);
+            e.FClipping = clip;
+            e.Rewind(); // no song: the mix holds what is put there
+            std::copy(mix.begin(), mix.end(), e.FMixBuffer.begin());
+            std::vector<std::int16_t> out(mix.size());
+            e.FillBuffer(out.data());
+            for (std::size_t i = 0; i < mix.size(); ++i) {
+                const std::int64_t q = std::int64_t{mix[i]} * 3 / (8 * 2048); // C++ divides toward zero
+                const auto want = clip ? static_cast<std::int16_t>(std::clamp<std::int64_t>(q, -32768, 32767))
+                                       : static_cast<std::int16_t>(static_cast<std::uint16_t>(q & 0xFFFF));
+                EXPECT_EQ(out[i], want) << "value " << mix[i] << (clip ? " clipped" : " wrapped")
+                                        << (mixers == &SimdMixers ? " simd" : "");
+            }
+            EXPECT_TRUE(std::all_of(e.FMixBuffer.begin(), e.FMixBuffer.end(), [](std::int32_t v) { return v == 0; }));
+        }
+    }
+    // A declick offset of a full-scale sample at full volume comes out at 3/8 of it.
+    TMivoXM e(44100, 4, true);
     e.Rewind();
-    e.FModule->FDeclickLeft = -2047;
-    std::vector<std::int16_t> out(2);
+    e.FModule->FDeclickLeft = 2048 * 32000;
+    e.FModule->FDeclickRight = -2048 * 32000;
+    std::vector<std::int16_t> out(8);
     e.FillBuffer(out.data());
-    EXPECT_EQ(out[0], 0); // quotients round toward zero
+    EXPECT_EQ(out[0], 12000);
+    EXPECT_EQ(out[1], -12000);
 }
 
 TEST(BlockRendering, ClickRemovalDecays)

@@ -240,19 +240,30 @@ TEST(MixChannel, RampToSilenceAfterFadeoutEndsWithoutClick)
     EXPECT_EQ(v.Engine.FModule->FDeclickLeft, 0);
 }
 
-TEST(MixChannel, WindowedFirKeepsItsLevelAtTheOutputRate)
+TEST(MixChannel, EveryInterpolationPlaysAtOneLevelAndCentre)
 {
-    // A constant sample through the windowed FIR, at step 1.0 and just beside it.
-    std::vector<std::int32_t> dc(2000, 10000);
-    Voice exact(dc, kOneFrame), beside(dc, kOneFrame + 4096);
-    for (Voice* v : {&exact, &beside}) {
-        v->Engine.FInterpolation = kWindowedFIR;
-        PrepareEnds(v->Sample);
-        v->Ch.FPosition = 100 * kOneFrame;
+    // A constant sample keeps its value through every interpolation, at the output rate and
+    // beside it; a ramp of 100 a frame read at frame 100.25 gives 10025 (a kernel centred half
+    // a frame off would give 50 more).
+    for (int kind : {kInterpolationNone, kLinear, kCubicSpline, kWindowedFIR}) {
+        for (std::int64_t step : {kOneFrame, kOneFrame + 4096, kOneFrame * 3 / 2}) {
+            Voice v(std::vector<std::int32_t>(2000, 10000), step);
+            v.Engine.FInterpolation = kind;
+            PrepareEnds(v.Sample);
+            v.Ch.FPosition = 100 * kOneFrame;
+            EXPECT_NEAR(v.Mix(100)[50], 10000 * 2048, 2 * 2048) << "kind " << kind << " step " << step;
+        }
+        if (kind == kInterpolationNone)
+            continue;
+        std::vector<std::int32_t> ramp(400);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<std::int32_t>(i) * 100;
+        Voice r(ramp, kOneFrame / 2);
+        r.Engine.FInterpolation = kind;
+        PrepareEnds(r.Sample);
+        r.Ch.FPosition = 100 * kOneFrame + kOneFrame / 4;
+        EXPECT_NEAR(r.Mix(1)[0], 10025 * 2048, 5 * 2048) << "kind " << kind;
     }
-    const auto a = exact.Mix(100), b = beside.Mix(100);
-    EXPECT_EQ(a[50], 5000 * 2048);
-    EXPECT_NEAR(b[50], 5000 * 2048, 60 * 2048);
 }
 
 TEST(MixChannel, SampleWithoutDataIsSilenced)

@@ -30,7 +30,6 @@ inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMV
             std::int64_t v = 0;
             switch (p.Kind) {
             case 0: v = d(0); break;
-            case 4: v = Div(d(0), 2); break;
             case 1: v = d(0) + Div((d(1) - d(0)) * (fraction >> 16), 65536); break;
             case 2: {
                 const std::int32_t* c = Table + (fraction >> 22) * 4;
@@ -41,7 +40,7 @@ inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMV
                 const std::int32_t* c = Table + (fraction >> 20) * 8;
                 const std::int64_t a = c[0] * d(-3) + c[1] * d(-2) + c[2] * d(-1) + c[3] * d(0);
                 const std::int64_t b = c[4] * d(1) + c[5] * d(2) + c[6] * d(3) + c[7] * d(4);
-                v = Div(Div(a, 2) + Div(b, 2), 32768);
+                v = Div(Div(a, 2) + Div(b, 2), 16384);
             }
             }
             side[s] = static_cast<std::int32_t>(v);
@@ -54,13 +53,13 @@ inline void ReferenceMix(std::int32_t* Out, std::int32_t Count, mivoxm::TMivoXMV
             std::int32_t& y2 = ch.FFilterHistory[static_cast<std::size_t>(2 * s + 1)];
             if (p.Filter >= 3) {
                 // Coefficients in 1/2^24, history in 1/2^14 of a sample unit, both rounded to
-                // nearest; the output and the history within the 16-bit range.
+                // nearest; the output and the history within twice the 16-bit range.
                 const std::int64_t unit = 16384;
                 const std::int64_t x = std::clamp<std::int64_t>(side[s], -65536, 65535) * unit;
                 std::int64_t y = FloorDiv(std::int64_t{ch.FFilterA0} * x + std::int64_t{ch.FFilterB0} * y1 +
                                               std::int64_t{ch.FFilterB1} * y2 + (1 << 23),
                                           1 << 24);
-                y = std::clamp<std::int64_t>(y, -32768 * unit, 32767 * unit);
+                y = std::clamp<std::int64_t>(y, -65536 * unit, 65535 * unit);
                 y2 = y1;
                 y1 = static_cast<std::int32_t>(p.Filter == 3 ? y : y - x);
                 side[s] = FloorDiv(y + unit / 2, unit);

@@ -24,20 +24,23 @@ TEST(InterpolationTables, TellingRows)
         EXPECT_LE(c[3], 0);
         EXPECT_NEAR(c[0] + c[1] + c[2] + c[3], 16384, 1);
     }
+    // The windowed sinc is centred on the position (row 0 passes frame I through, row 2048 weighs
+    // frames I and I+1 alike), each row sums to exactly 32768 (a steady value keeps its level at
+    // every fraction), and row 4096 - r is row r mirrored.
     const TMivoXMWindowedFIR fir;
-    const int firRows[][9] = {{0, -44, 718, -3858, 19578, 19578, -3858, 718, -44},
-                              {1024, -7, 299, -1870, 8520, 29038, -3937, 815, -79},
-                              {2048, 0, 0, 0, 0, 32768, 0, 0, 0},
-                              {3072, 6, -79, 815, -3937, 29038, 8520, -1870, 299}};
-    for (const auto& r : firRows)
-        for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(fir.Row(r[0])[k], r[k + 1]) << "FIR row " << r[0] << " tap " << k;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(fir.Row(0)[k], k == 3 ? 32768 : 0) << "FIR row 0 tap " << k;
+    EXPECT_NEAR(fir.Row(2048)[3], fir.Row(2048)[4], 1);
+    EXPECT_GT(fir.Row(2048)[3], 16384);
     for (int i = 0; i < TMivoXMWindowedFIR::kRows; ++i) {
         int sum = 0;
         for (int k = 0; k < 8; ++k)
             sum += fir.Row(i)[k];
-        EXPECT_GE(sum, 32766);
-        EXPECT_LE(sum, 32867);
+        EXPECT_EQ(sum, 32768) << "FIR row " << i;
+        if (i > 0 && i < 2048) {
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(fir.Row(4096 - i)[7 - k], fir.Row(i)[k]) << "FIR row " << i << " tap " << k;
+        }
     }
     for (int k = 1; k < 8; ++k)
         EXPECT_NEAR(fir.Row(4095)[k], fir.Row(0)[k - 1], 16); // one 4096th of a frame apart

@@ -45,9 +45,45 @@ TEST(Channel, NoInstrumentMeansInactive)
     EXPECT_FALSE(ch.FActive);
 }
 
+// XM shares a channel's volume between the sides by FastTracker 2's square-root law (equal
+// power: a hard-panned side at 0.707 of the final volume where the centre has 0.5 a side), the
+// other formats linearly; a surround channel plays at a centred channel's level, its right side
+// inverted (not at the full volume on both sides).
+TEST(Channel, PanLawsAndSurround)
+{
+    struct Case {
+        const char* What;
+        const TMivoXMRules* Rules;
+        int Panning;
+        bool Surround;
+        int Left, Right; // of the final volume 4096
+    } cases[] = {
+        {"XM centre", &kXmRules, 128, false, 2048, 2048},
+        {"XM hard left", &kXmRules, 0, false, 2896, 0},
+        {"XM 64", &kXmRules, 64, false, 2508, 1448},
+        {"MOD centre", &kModRules, 128, false, 2039, 2048},
+        {"MOD hard left", &kModRules, 0, false, 4096, 0},
+        {"MOD surround", &kModRules, 0, true, 2039, -2048},
+        {"XM surround", &kXmRules, 255, true, 2048, -2048},
+    };
+    for (const Case& c : cases) {
+        Song s(1);
+        s.M().FRules = *c.Rules;
+        s.Instrument(1, std::vector<std::int32_t>(64, 0), 64);
+        s.Set(0, 0, 0, {49, 1, 0, fx::SetPanning, c.Panning});
+        s.Start();
+        s.M().FMasterVolume = 256;
+        s.Ch(0).FSurround = c.Surround;
+        s.Ticks(1);
+        EXPECT_EQ(s.Ch(0).FTargetVolumeLeft, c.Left) << c.What;
+        EXPECT_EQ(s.Ch(0).FTargetVolumeRight, c.Right) << c.What;
+    }
+}
+
 TEST(Channel, UpdateDerivesVolumesPanningAndRamps)
 {
     Song s(1);
+    s.M().FRules = kModRules; // the linear pan law
     s.Instrument(1, std::vector<std::int32_t>(64, 0), 64);
     s.Set(0, 0, 0, {49, 1, 0, fx::SetPanning, 192});
     s.Start();

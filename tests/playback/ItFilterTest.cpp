@@ -1,6 +1,7 @@
 // Impulse Tracker's resonant filter: its response against the formula, which notes it
 // filters, the instrument's cutoff and resonance, the filter envelope, and Zxx macros
 // through the file's macro block and through the defaults.
+#include "tests/support/EngineAccess.h"
 #include "tests/support/LoadModule.h"
 #include "tests/support/TrackerBuilders.h"
 #include "xm/mixer/MivoXM.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -60,7 +62,7 @@ Biquad TwiceDamped(double Cutoff, int Resonance, double Rate = kRate)
     return {1.0 / (1.0 + d + e), (d + 2.0 * e) / (1.0 + d + e), -e / (1.0 + d + e)};
 }
 
-std::vector<double> Filtered(const std::vector<std::int16_t>& In, const Biquad& f)
+std::vector<double> Filtered(const std::vector<double>& In, const Biquad& f)
 {
     std::vector<double> out(In.size());
     double y1 = 0, y2 = 0;
@@ -97,15 +99,22 @@ testing_support::Bytes NoiseSong(int Cutoff, int Resonance)
     return b.Build();
 }
 
-std::vector<std::int16_t> Render(const testing_support::Bytes& File, int Frames)
+// The mix in sample units, before the output level rounds it to 16 bits (at full volume a
+// voice's values pass as they are, so only the filter's own rounding is left in it).
+std::vector<double> Render(const testing_support::Bytes& File, int Frames)
 {
     TMivoXM engine(kRate, 1000, false);
     engine.FInterpolation = kInterpolationNone;
     EXPECT_TRUE(engine.FModule->LoadFromMemory(File));
     engine.Rewind();
-    std::vector<std::int16_t> out(static_cast<std::size_t>(Frames));
-    for (int at = 0; at < Frames; at += 1000)
-        engine.FillBuffer(out.data() + at);
+    std::vector<double> out;
+    while (static_cast<int>(out.size()) < Frames) {
+        const std::int32_t n = TMivoXMTestAccess::MixFrames(engine, 1000);
+        for (std::int32_t i = 0; i < n; ++i)
+            out.push_back(static_cast<double>(engine.FMixBuffer[static_cast<std::size_t>(i)]) / kUnitVolume);
+        std::fill(engine.FMixBuffer.begin(), engine.FMixBuffer.end(), 0);
+    }
+    out.resize(static_cast<std::size_t>(Frames));
     return out;
 }
 
@@ -113,17 +122,17 @@ std::vector<std::int16_t> Render(const testing_support::Bytes& File, int Frames)
 
 // The filtered render is the unfiltered one run through the formula's filter (the filter is
 // linear, so the mixer's gain and the frames it reads drop out); after the note's first
-// volume ramp has died away in the filter's memory the two agree to the 16-bit rounding
+// volume ramp has died away in the filter's memory the two agree to the filter's own rounding
 // (within 0.6 here), while the form with twice the damping misses by hundreds.
 TEST(ItFilter, OutputFollowsTheFormula)
 {
     constexpr int kFrames = 20000, kSettled = 4410;
-    const std::vector<std::int16_t> plain = Render(NoiseSong(-1, -1), kFrames);
+    const std::vector<double> plain = Render(NoiseSong(-1, -1), kFrames);
     struct Case {
         int Cutoff, Resonance;
     } cases[] = {{0x30, 0}, {0x30, 0x70}, {0x60, 0x7F}, {0x10, 0x40}, {0x7E, 0}};
     for (const Case& c : cases) {
-        const std::vector<std::int16_t> got = Render(NoiseSong(c.Cutoff, c.Resonance), kFrames);
+        const std::vector<double> got = Render(NoiseSong(c.Cutoff, c.Resonance), kFrames);
         const std::vector<double> want = Filtered(plain, ItFormula(c.Cutoff, c.Resonance));
         const std::vector<double> other = Filtered(plain, TwiceDamped(c.Cutoff, c.Resonance));
         double worst = 0, otherWorst = 0, peak = 0;
@@ -140,25 +149,34 @@ TEST(ItFilter, OutputFollowsTheFormula)
     }
 }
 
-// A square wave at full scale through a low cutoff at full resonance rings far beyond the
-// 16-bit range: the output and the history are held there (IT's mixers clip the filter), so
-// the recursion neither wraps nor runs away.
-TEST(ItFilter, ScreamingResonanceIsHeldWithinTheSampleRange)
+// A square wave through a low cutoff at full resonance rings beyond its own level. At the
+// sample's full scale the ringing passes (held to the 16-bit range, it clipped resonant IT
+// songs once every interpolation read at the sample's level); at twice that, the most an
+// interpolation's overshoot brings in, the output and the history are held at twice the
+// 16-bit range, so the recursion neither wraps nor runs away.
+TEST(ItFilter, ScreamingResonanceIsHeldWithinTwiceTheSampleRange)
 {
     const Biquad f = ItFormula(0x10, 0x7F);
     const auto fine = [](double c) { return static_cast<std::int64_t>(std::llround(c * (1 << 24))); };
     for (int filter : {3, 4}) {
-        std::int32_t y1 = 0, y2 = 0;
-        int atLimit = 0;
-        for (int n = 0; n < 20000; ++n) {
-            const std::int32_t x = (n / 150) % 2 == 0 ? 32767 : -32768;
-            const std::int32_t y = filter == 3 ? voice::FilterStep<3>(x, y1, y2, fine(f.A0), fine(f.B1), fine(f.B2))
-                                               : voice::FilterStep<4>(x, y1, y2, fine(1.0 - f.A0), fine(f.B1), fine(f.B2));
-            ASSERT_GE(y, -32768) << filter << " " << n;
-            ASSERT_LE(y, 32767) << filter << " " << n;
-            atLimit += (y == 32767 || y == -32768) ? 1 : 0;
+        for (const std::int32_t high : {32767, 65535}) {
+            std::int32_t y1 = 0, y2 = 0;
+            int atLimit = 0, peak = 0;
+            for (int n = 0; n < 20000; ++n) {
+                const std::int32_t x = (n / 150) % 2 == 0 ? high : -high - 1;
+                const std::int32_t y = filter == 3 ? voice::FilterStep<3>(x, y1, y2, fine(f.A0), fine(f.B1), fine(f.B2))
+                                                   : voice::FilterStep<4>(x, y1, y2, fine(1.0 - f.A0), fine(f.B1), fine(f.B2));
+                ASSERT_GE(y, -65536) << filter << " " << n;
+                ASSERT_LE(y, 65535) << filter << " " << n;
+                atLimit += (y == 65535 || y == -65536) ? 1 : 0;
+                peak = std::max(peak, std::abs(y));
+            }
+            const std::string what = std::to_string(filter) + " at " + std::to_string(high);
+            if (high == 32767)
+                EXPECT_GT(peak, 32768) << what; // rings past the sample's range, unclipped
+            else
+                EXPECT_GT(atLimit, 100) << what; // the case does need the limit
         }
-        EXPECT_GT(atLimit, 100) << filter; // the case does need the limit
     }
 }
 

@@ -361,8 +361,9 @@ std::vector<Case> NoteCases()
          },
          PeriodOf, {4608, 4608, 4608, 4608, 4608, 4480, 4352, 4352}},
         {"the final panning stays within 0..255", atTop, [](TMivoXMChannel& c) { return c.FFinalPanning; }, {255, 255}},
-        {"... so the left side's volume is 0, not below", atTop, [](TMivoXMChannel& c) { return c.FTargetVolumeLeft; },
-         {0, 0}},
+        // (XM's square-root pan law leaves pan 255 a sixteenth of the centre's share on the left.)
+        {"... so the left side's volume is XM's share of pan 255, not below", atTop,
+         [](TMivoXMChannel& c) { return c.FTargetVolumeLeft; }, {90, 90}},
     };
 }
 

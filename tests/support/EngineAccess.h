@@ -23,6 +23,9 @@ struct TMivoXMTestAccess {
     {
         Engine.ApplyDeclick(Offset, Count);
     }
+    // Mixes Frames frames into the mixing buffer as a render does, before the output level
+    // and the conversion to 16 bits; the caller reads them and clears the buffer.
+    static std::int32_t MixFrames(TMivoXM& Engine, std::int32_t Frames) { return Engine.MixFrames(Frames, false); }
 };
 
 } // namespace mivoxm

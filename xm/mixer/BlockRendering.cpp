@@ -40,8 +40,8 @@ void TMivoXM::UpdateTickLength()
 
 namespace {
 
-// Converts the mixing buffer to 16-bit samples (v / kUnitVolume, rounded toward zero, saturated or
-// wrapped) and leaves it cleared for the next buffer.
+// Converts the mixing buffer to 16-bit samples (OutputValue: v x 3/8 / kUnitVolume, rounded toward
+// zero, saturated or wrapped) and leaves it cleared for the next buffer.
 template <bool Clip>
 void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out, std::size_t Count)
 {
@@ -51,11 +51,17 @@ void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
         // Eight values at a time; packing with signed saturation is the clipping (without
         // clipping, each quotient is first narrowed to its low 16 bits).
         const __m128i zero = _mm_setzero_si128();
+        // 3v / 2^s without 64 bits: floor(3v / 2^s) = 3 floor(v / 2^s) + floor(3 (v mod 2^s) / 2^s),
+        // plus one for a negative v that 2^s does not divide (3 is odd), as OutputValue rounds.
         auto quotient = [](__m128i v) {
-            constexpr int shift = std::countr_zero(static_cast<unsigned>(kUnitVolume)); // v / 2^shift
-            static_assert(kUnitVolume == 1 << shift);
-            const __m128i bias = _mm_srli_epi32(_mm_srai_epi32(v, 31), 32 - shift); // 2^shift - 1 for negatives
-            const __m128i q = _mm_srai_epi32(_mm_add_epi32(v, bias), shift);
+            static_assert(kOutputLevelNumerator == 3);
+            constexpr int s = kOutputShift;
+            const __m128i high = _mm_srai_epi32(v, s);
+            const __m128i low = _mm_and_si128(v, _mm_set1_epi32((1 << s) - 1));
+            const __m128i floor = _mm_add_epi32(_mm_add_epi32(high, _mm_slli_epi32(high, 1)),
+                                                _mm_srli_epi32(_mm_add_epi32(low, _mm_slli_epi32(low, 1)), s));
+            const __m128i up = _mm_andnot_si128(_mm_cmpeq_epi32(low, _mm_setzero_si128()), _mm_srai_epi32(v, 31));
+            const __m128i q = _mm_sub_epi32(floor, up);
             return Clip ? q : _mm_srai_epi32(_mm_slli_epi32(q, 16), 16);
         };
         for (; i + 8 <= Count; i += 8) {
@@ -69,7 +75,7 @@ void ConvertAndClear(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
     }
 #endif
     for (; i < Count; ++i) {
-        std::int32_t q = Mix[i] / kUnitVolume;
+        std::int32_t q = OutputValue(Mix[i]);
         if constexpr (Clip)
             q = q < -32768 ? -32768 : q > 32767 ? 32767 : q;
         Out[i] = static_cast<std::int16_t>(q); // without clipping: the low 16 bits
@@ -156,7 +162,7 @@ std::int32_t TMivoXM::Render(float* Buffer, std::int32_t Frames, bool StopAtHalt
     for (std::size_t i = 0; i < samples; ++i) {
         // The 16-bit path's value before it saturates: a whole number well inside a float's
         // exact range, scaled by a power of two, so the division is exact.
-        Buffer[i] = static_cast<float>(mix[i] / kUnitVolume) / 32768.0f;
+        Buffer[i] = static_cast<float>(OutputValue(mix[i])) / 32768.0f;
         mix[i] = 0;
     }
     return done;

@@ -67,20 +67,25 @@ namespace mivoxm::frames {
     return i;
 }
 
-// v / kUnitVolume rounded toward zero; without clipping, narrowed to its low 16 bits so that
-// the saturating pack keeps them.
+// OutputValue(v): v x 3/8 / kUnitVolume rounded toward zero, in 32 bits as the SSE2 conversion
+// does it; without clipping, narrowed to its low 16 bits so that the saturating pack keeps them.
 template <bool Clip>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i UnitQuotientAvx2(__m256i v)
 {
-    constexpr int shift = std::countr_zero(static_cast<unsigned>(kUnitVolume));
-    static_assert(kUnitVolume == 1 << shift);
-    const __m256i q = voice::DivideTowardZero<shift>(v);
+    static_assert(kOutputLevelNumerator == 3);
+    constexpr int s = kOutputShift;
+    const __m256i high = _mm256_srai_epi32(v, s);
+    const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32((1 << s) - 1));
+    const __m256i floor = _mm256_add_epi32(_mm256_add_epi32(high, _mm256_slli_epi32(high, 1)),
+                                           _mm256_srli_epi32(_mm256_add_epi32(low, _mm256_slli_epi32(low, 1)), s));
+    const __m256i up = _mm256_andnot_si256(_mm256_cmpeq_epi32(low, _mm256_setzero_si256()), _mm256_srai_epi32(v, 31));
+    const __m256i q = _mm256_sub_epi32(floor, up);
     if constexpr (Clip)
         return q;
     return _mm256_srai_epi32(_mm256_slli_epi32(q, 16), 16);
 }
 
-// As ConvertAndClear: v / kUnitVolume rounded toward zero, saturated (Clip) or its low 16
+// As ConvertAndClear: OutputValue(v), saturated (Clip) or its low 16
 // bits, sixteen values a pass; the mixing buffer is left cleared.
 template <bool Clip>
 [[gnu::target("avx2")]] inline void ConvertAndClearAvx2(std::int32_t* __restrict Mix, std::int16_t* __restrict Out,
@@ -99,7 +104,7 @@ template <bool Clip>
         _mm256_storeu_si256(in + 1, zero);
     }
     for (; i < Count; ++i) {
-        std::int32_t q = Mix[i] / kUnitVolume;
+        std::int32_t q = OutputValue(Mix[i]);
         if constexpr (Clip)
             q = q < -32768 ? -32768 : q > 32767 ? 32767 : q;
         Out[i] = static_cast<std::int16_t>(q);

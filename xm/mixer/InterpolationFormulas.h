@@ -23,18 +23,35 @@ inline std::int32_t CubicSpline(int Row, int Tap)
     return static_cast<std::int32_t>(std::lround(c[Tap] * kCubicScale));
 }
 
-// Eight-point Blackman-windowed sinc at row Row (fraction Row / 4096 + 1/2), tap 0..7 weighing
-// frames I-3..I+4.
-inline std::int32_t WindowedFIR(int Row, int Tap)
+// Eight-point Blackman-windowed sinc centred on frame I + Row / 4096, tap 0..7 weighing frames
+// I-3..I+4 (the window spans 0..8, its middle on the position).
+inline double WindowedSinc(int Row, int Tap)
 {
     constexpr double pi = std::numbers::pi;
-    const double r = Row / 4096.0 - 0.5;
-    const double x = Tap - r;
+    const double x = Tap + 1 - Row / 4096.0;
     const double c = x - 4.0;
     double w = 1.0;
     if (std::fabs(c) >= 1e-12)
-        w = std::sin(pi * c) / (pi * c) * (0.42 - 0.5 * std::cos(pi * x / 4.0) + 0.08 * std::cos(pi * x / 2.0));
-    return static_cast<std::int32_t>(std::lround(w * kFirScale));
+        w = std::sin(pi * c) / (pi * c);
+    return w * (0.42 - 0.5 * std::cos(pi * x / 4.0) + 0.08 * std::cos(pi * x / 2.0));
+}
+
+// The windowed sinc's row scaled to sum to exactly kFirScale (a steady signal keeps its level at
+// every fraction); the tap nearest the position takes the rounding's remainder.
+inline std::int32_t WindowedFIR(int Row, int Tap)
+{
+    constexpr int taps = TMivoXMWindowedFIR::kTaps;
+    double sum = 0.0;
+    for (int t = 0; t < taps; ++t)
+        sum += WindowedSinc(Row, t);
+    std::int32_t row[taps];
+    std::int32_t total = 0;
+    for (int t = 0; t < taps; ++t) {
+        row[t] = static_cast<std::int32_t>(std::lround(WindowedSinc(Row, t) / sum * kFirScale));
+        total += row[t];
+    }
+    row[Row < TMivoXMWindowedFIR::kRows / 2 ? 3 : 4] += kFirScale - total;
+    return row[Tap];
 }
 
 } // namespace mivoxm::formulas

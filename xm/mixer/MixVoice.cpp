@@ -75,7 +75,7 @@ bool EnvelopeCannotRise(const TMivoXMVoice& ch)
 // had. Interpolation, the filter and the frames passed over may make the true peak a
 // little different; a level meter needs no more.
 constexpr std::int64_t kLevelReads = 64;
-std::int32_t StretchPeak(const TMivoXMVoice& ch, int Kind, std::int64_t From, std::int32_t RampLeft,
+std::int32_t StretchPeak(const TMivoXMVoice& ch, std::int64_t From, std::int32_t RampLeft,
                          std::int32_t RampRight)
 {
     const TMivoXMSample& s = *ch.FSample;
@@ -99,9 +99,7 @@ std::int32_t StretchPeak(const TMivoXMVoice& ch, int Kind, std::int64_t From, st
                   std::abs(std::int64_t{RampLeft}) / kRampScale, std::abs(std::int64_t{RampRight}) / kRampScale,
                   std::abs(std::int64_t{ch.FRampVolumeLeft}) / kRampScale,
                   std::abs(std::int64_t{ch.FRampVolumeRight}) / kRampScale});
-    std::int64_t level = peak * volume / kUnitVolume;
-    if (Kind == kWindowedFIR || Kind == voice::kNoneAtFirLevel)
-        level /= 2; // those routines read at half level
+    const std::int64_t level = peak * volume * kOutputLevelNumerator >> kOutputShift; // at the output level
     return static_cast<std::int32_t>(std::min<std::int64_t>(level, 32767));
 }
 
@@ -111,10 +109,9 @@ void TMivoXM::SelectMixer(const TMivoXMVoice& ch, TSelection& s) const
 {
     s.Kind = FInterpolation & 3;
     s.Table = s.Kind == kCubicSpline ? FCubicSpline->Rows() : s.Kind == kWindowedFIR ? FWindowedFIR->Rows() : nullptr;
-    // A voice at the output rate is read without interpolation; a windowed-FIR voice keeps
-    // that kind's level (half the others'), so its loudness does not depend on the pitch.
+    // A voice at the output rate is read without interpolation (every kind reads at one level).
     if (ch.FIncrement == kOneFrame)
-        s.Kind = s.Kind == kWindowedFIR ? voice::kNoneAtFirLevel : 0;
+        s.Kind = 0;
     s.Layout = ch.FSample->FChannels == 2 ? 1 : 0;
     s.Filter = !ch.FFilterActive ? 0 : ch.FFilterMode == 0 ? 1 : ch.FFilterMode == 1 ? 2 : 0;
     if (s.Filter != 0 && ch.FModule->FRules.Filter == TFilterModel::PerNoteFine)
@@ -227,7 +224,7 @@ void TMivoXM::MixVoice(TMivoXMVoice& ch, std::int32_t Offset, std::int32_t Count
             const std::int32_t rampLeft = ch.FRampVolumeLeft, rampRight = ch.FRampVolumeRight;
             sel.Routine(out, n, ch, sel.Table);
             if (FMeasureLevels)
-                ch.FLevel = std::max(ch.FLevel, StretchPeak(ch, sel.Kind, from, rampLeft, rampRight));
+                ch.FLevel = std::max(ch.FLevel, StretchPeak(ch, from, rampLeft, rampRight));
             ch.FDeclickLeft = WrapSub(lastFrame[0], beforeLeft);
             if (outChannels == 2)
                 ch.FDeclickRight = WrapSub(lastFrame[1], beforeRight);

@@ -1,5 +1,6 @@
 // The voice-mixing routine template. One instance per combination of
-//   Kind    0 none, 1 linear, 2 cubic spline, 3 windowed FIR, 4 none at the FIR's level
+//   Kind    0 none, 1 linear, 2 cubic spline, 3 windowed FIR (all four at one level: a sample's
+//           value as it is)
 //   Layout  0 mono sample, 1 stereo sample
 //   Ramp    0 constant volume, 1 ramping volume
 //   Filter  0 none, 1 low-pass, 2 high-pass (the engine's filter, TFilterModel::SetOnceCoarse),
@@ -22,8 +23,7 @@ using TMixRoutine = void (*)(std::int32_t* Out, std::int32_t Count, TMivoXMVoice
 
 namespace voice {
 
-inline constexpr int kKinds = 5;
-inline constexpr int kNoneAtFirLevel = 4;
+inline constexpr int kKinds = 4;
 inline constexpr int kLayouts = 2; // mono, stereo samples
 inline constexpr int kRamps = 2;   // steady, ramping
 inline constexpr int kFilters = 5; // none, low-pass, high-pass, fine low-pass, fine high-pass
@@ -80,8 +80,6 @@ inline std::int32_t Read(const std::int32_t* d, std::uint32_t F, const std::int3
 {
     if constexpr (Kind == 0) {
         return d[0];
-    } else if constexpr (Kind == kNoneAtFirLevel) {
-        return d[0] / 2;
     } else if constexpr (Kind == 1) {
         const std::int64_t f = F >> 16;
         return static_cast<std::int32_t>(d[0] + (std::int64_t{d[C]} - d[0]) * f / 65536);
@@ -98,16 +96,19 @@ inline std::int32_t Read(const std::int32_t* d, std::uint32_t F, const std::int3
                                std::int64_t{c[2]} * d[-C] + std::int64_t{c[3]} * d[0];
         const std::int64_t b = std::int64_t{c[4]} * d[C] + std::int64_t{c[5]} * d[2 * C] +
                                std::int64_t{c[6]} * d[3 * C] + std::int64_t{c[7]} * d[4 * C];
-        return static_cast<std::int32_t>((a / 2 + b / 2) / kFirScale);
+        // Halved before they are added (as the 32-bit SIMD routines must), then at full level.
+        return static_cast<std::int32_t>((a / 2 + b / 2) / (kFirScale / 2));
     }
 }
 
 // One step of the resonant filter on one side; y1 and y2 are that side's history.
 //   Filters 1, 2: coefficients in 1/4096, history in sample units.
 //   Filters 3, 4: coefficients in 1/2^kFineFilterCoefficientBits, history in
-//   1/2^kFineFilterHistoryBits of a sample unit, rounded to nearest; the output and the
-//   history stay within the 16-bit range (the input may reach twice that), so every product
-//   and sum fits 64 bits and the history 32.
+//   1/2^kFineFilterHistoryBits of a sample unit, rounded to nearest. The input, the output
+//   and the history stay within twice the 16-bit range (-65536..65535): a resonant filter
+//   rings above a full-scale sample, and clamping it at the sample's own range would clip
+//   the ringing (every interpolation reads at the sample's level). Every product and sum
+//   fits 64 bits, the history and y - x 32.
 template <int Filter>
 inline std::int32_t FilterStep(std::int32_t v, std::int32_t& y1, std::int32_t& y2, std::int64_t a0, std::int64_t b0,
                                std::int64_t b1)
@@ -116,7 +117,7 @@ inline std::int32_t FilterStep(std::int32_t v, std::int32_t& y1, std::int32_t& y
         return v;
     } else if constexpr (Filter >= 3) {
         constexpr int kC = kFineFilterCoefficientBits, kH = kFineFilterHistoryBits;
-        constexpr std::int64_t kLow = std::int64_t{-32768} << kH, kHigh = std::int64_t{32767} << kH;
+        constexpr std::int64_t kLow = std::int64_t{-65536} << kH, kHigh = std::int64_t{65535} << kH;
         const std::int64_t x = std::int64_t{v < -65536 ? -65536 : v > 65535 ? 65535 : v} << kH;
         std::int64_t y = (a0 * x + b0 * y1 + b1 * y2 + (std::int64_t{1} << (kC - 1))) >> kC;
         y = y < kLow ? kLow : y > kHigh ? kHigh : y;
@@ -152,7 +153,8 @@ void Mix(std::int32_t* Out, std::int32_t Count, TMivoXMVoice& ch, const std::int
 
 // MonoMixers[MonoIndex(Kind, Layout, Ramp, Filter)]
 // StereoMixers[StereoIndex(Kind, Layout, Ramp, Filter, Distinct)]
-// Kinds 0..3 are the four interpolations; kind 4 serves windowed-FIR voices at step 1.0.
+// Kinds 0..3 are the four interpolations, all at one level (a voice at the output rate reads
+// with kind 0).
 //
 // Two sets compute the same values: the portable one, and the vector one (ActiveMixers picks
 // once). On x86-64 the vector set mixes every voice without the resonant filter eight frames

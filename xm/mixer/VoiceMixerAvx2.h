@@ -52,7 +52,7 @@ template <int Shift>
     sums = _mm256_hadd_epi32(sums, sums);          // a in the low half, b in the high half
     const __m256i halves = DivideTowardZero<1>(sums); // a / 2, b / 2
     const __m256i sum = _mm256_add_epi32(halves, _mm256_permute2x128_si256(halves, halves, 1));
-    return _mm_cvtsi128_si32(_mm256_castsi256_si128(DivideTowardZero<15>(sum)));
+    return _mm_cvtsi128_si32(_mm256_castsi256_si128(DivideTowardZero<14>(sum)));
 }
 
 #define MIVOXM_LOOP_NAME MixWithAvx2
@@ -93,7 +93,7 @@ template <int Output>
         sums = _mm256_hadd_epi32(sums, sums); // low half: a1, a2, a1, a2; high half: b1, b2, b1, b2
         const __m256i halves = DivideTowardZero<1>(sums);
         const __m128i values = _mm256_castsi256_si128(
-            DivideTowardZero<15>(_mm256_add_epi32(halves, _mm256_permute2x128_si256(halves, halves, 1)))); // v1, v2, v1, v2
+            DivideTowardZero<14>(_mm256_add_epi32(halves, _mm256_permute2x128_si256(halves, halves, 1)))); // v1, v2, v1, v2
         if constexpr (Output == 0) {
             const __m128i products = _mm_mullo_epi32(values, _mm256_castsi256_si128(volumes));
             auto* out = reinterpret_cast<__m128i*>(Out + i);

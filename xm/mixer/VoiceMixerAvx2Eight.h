@@ -47,8 +47,6 @@ template <int Kind, int C>
 {
     if constexpr (Kind == 0) {
         return Gather<0>(Data, At, Mask);
-    } else if constexpr (Kind == kNoneAtFirLevel) {
-        return DivideTowardZero<1>(Gather<0>(Data, At, Mask));
     } else if constexpr (Kind == 1) {
         const __m256i here = Gather<0>(Data, At, Mask);
         const __m256i difference = _mm256_sub_epi32(Gather<C>(Data, At, Mask), here);
@@ -76,7 +74,7 @@ template <int Kind, int C>
         b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<6>(Table, row, Mask), Gather<3 * C>(Data, At, Mask)));
         b = _mm256_add_epi32(b, _mm256_mullo_epi32(Gather<7>(Table, row, Mask), Gather<4 * C>(Data, At, Mask)));
         static_assert(kFirScale == 1 << 15);
-        return DivideTowardZero<15>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
+        return DivideTowardZero<14>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
     }
 }
 
@@ -102,7 +100,7 @@ template <int Kind, int C>
     const __m256i high = _mm256_hadd_epi32(_mm256_hadd_epi32(p[4], p[5]), _mm256_hadd_epi32(p[6], p[7]));
     const __m256i a = _mm256_permute2x128_si256(low, high, 0x20);
     const __m256i b = _mm256_permute2x128_si256(low, high, 0x31);
-    return DivideTowardZero<15>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
+    return DivideTowardZero<14>(_mm256_add_epi32(DivideTowardZero<1>(a), DivideTowardZero<1>(b)));
 }
 
 // The cubic spline of a mono sample at eight positions without gathers, as ReadFirEightByRows:

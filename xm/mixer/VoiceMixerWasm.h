@@ -22,7 +22,7 @@ struct TReadFirWasm {
         const v128_t sums = wasm_i32x4_add(pairs, wasm_i32x4_shuffle(pairs, pairs, 1, 0, 3, 2)); // a, a, b, b
         const std::int32_t halfA = wasm_i32x4_extract_lane(sums, 0) / 2;
         const std::int32_t halfB = wasm_i32x4_extract_lane(sums, 2) / 2;
-        return (halfA + halfB) / kFirScale;
+        return (halfA + halfB) / (kFirScale / 2);
     }
 };
 

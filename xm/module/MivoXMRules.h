@@ -186,6 +186,13 @@ enum class TVolumeChain {
             // and the song's mixing volume; fade-out on a 1024 scale
 };
 
+// How a channel's panning shares its volume between the two sides (p 0..255, left to right).
+enum class TPanLaw {
+    Linear,    // left (255 - p) / 255, right p / 256: a centred channel half on each side
+    SquareRoot // left sqrt((256 - p) / 512), right sqrt(p / 512) (FastTracker 2's law, at the
+               // linear law's level in the centre): equal power across the field
+};
+
 struct TMivoXMRules {
     // ---- Notes and pitch ----
     TPitchModel Pitch;
@@ -320,6 +327,7 @@ struct TMivoXMRules {
     // The auto-vibrato comes from the sample (its sweep grows the depth by rate / 256 a tick)
     // rather than the instrument (the depth reaches full after "sweep" ticks).
     bool SampleAutoVibrato;
+    TPanLaw PanLaw;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
@@ -393,6 +401,7 @@ inline constexpr TMivoXMRules kModRules{
     .NoteStartVariations = false,
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
+    .PanLaw = TPanLaw::Linear,
 };
 
 // XM: Amiga periods play C-4 (period 1712) at 8363 Hz; no slide limits; FastTracker 2's
@@ -467,6 +476,7 @@ inline constexpr TMivoXMRules kXmRules{
     .NoteStartVariations = false,
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
+    .PanLaw = TPanLaw::SquareRoot,
 };
 
 // S3M: Scream Tracker 3.2x. Its clock 14317056 Hz / period (C-4 at 1712), periods from the
@@ -542,6 +552,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .NoteStartVariations = false,
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
+    .PanLaw = TPanLaw::Linear,
 };
 
 // IT: Impulse Tracker 2.14+. Notes at C5Speed x 2^((note - C-5) / 12), slid as 1/768 octave
@@ -617,6 +628,7 @@ inline constexpr TMivoXMRules kItRules{
     .NoteStartVariations = true,
     .NewNoteActions = true,
     .SampleAutoVibrato = true,
+    .PanLaw = TPanLaw::Linear,
 };
 
 // A MOD's timing: VerticalBlank for the 15-sample files of the trackers before ProTracker's

@@ -16,6 +16,19 @@ namespace mivoxm {
 inline constexpr int kFractionBits = 32;                        // 32.32 positions and steps
 inline constexpr std::int64_t kOneFrame = std::int64_t{1} << kFractionBits;
 inline constexpr int kUnitVolume = 2048;                         // final volume passing a sample at unit gain
+// The output level: the mixed sum reaches the 16-bit output at kOutputLevelNumerator / 2^kOutputLevelShift
+// (3/8, 8.5 dB below a voice at full volume), applied once to the sum so every voice mixes at full precision.
+inline constexpr int kOutputLevelNumerator = 3;
+inline constexpr int kOutputLevelShift = 3;
+inline constexpr int kOutputShift = 14; // kUnitVolume << kOutputLevelShift == 2^kOutputShift
+static_assert(kUnitVolume << kOutputLevelShift == 1 << kOutputShift);
+
+// A mixed value as a 16-bit output value before it saturates: V x 3/8 / kUnitVolume, rounded
+// toward zero (exact for every 32-bit V; at most 3 x 2^17 in magnitude).
+constexpr std::int32_t OutputValue(std::int32_t V)
+{
+    return static_cast<std::int32_t>(std::int64_t{V} * kOutputLevelNumerator / (std::int64_t{1} << kOutputShift));
+}
 inline constexpr int kRampScale = 4096;                          // ramp volumes and filter coefficients
 inline constexpr int kFineFilterCoefficientBits = 24;            // the fine filter's coefficients, 1/2^24
 inline constexpr int kFineFilterHistoryBits = 14;                // and its history, 1/2^14 of a sample unit

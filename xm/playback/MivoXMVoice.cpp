@@ -8,10 +8,33 @@
 #include "xm/playback/Arithmetic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace mivoxm {
+
+namespace {
+
+constexpr std::int64_t SquareRootFloor(std::int64_t v)
+{
+    std::int64_t r = 0;
+    for (std::int64_t bit = std::int64_t{1} << 31; bit != 0; bit >>= 1)
+        if ((r + bit) * (r + bit) <= v)
+            r += bit;
+    return r;
+}
+
+// sqrt(i / 512) in 1/65536 for i = 0..256: the square-root pan law's side gains (0.5 at 128).
+constexpr std::array<std::int32_t, 257> kSquareRootPan = [] {
+    std::array<std::int32_t, 257> t{};
+    for (std::int64_t i = 0; i <= 256; ++i)
+        t[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(SquareRootFloor(i << 23));
+    return t;
+}();
+static_assert(kSquareRootPan[128] == 32768 && kSquareRootPan[256] == 46340);
+
+} // namespace
 
 void TMivoXMVoice::Update()
 {
@@ -75,11 +98,23 @@ void TMivoXMVoice::Update()
         if (r != 0)
             RampStep /= r;
     };
+    // Voices mix at full precision; the mixer's one output level (kOutputLevelNumerator) is
+    // applied once, to the sum, where it becomes 16-bit.
     if (m.OutputChannels() == 1) {
         plan(f, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
     } else {
-        const std::int32_t left = FSurround ? f : (255 - p) * f / 255;
-        const std::int32_t right = FSurround ? -f : p * f / 256;
+        // A surround channel plays at a centred channel's level, its right side inverted.
+        const std::int32_t at = FSurround ? 128 : p;
+        std::int32_t left = 0, right = 0;
+        if (m.FRules.PanLaw == TPanLaw::SquareRoot) {
+            left = static_cast<std::int32_t>(std::int64_t{f} * kSquareRootPan[static_cast<std::size_t>(256 - at)] >> 16);
+            right = static_cast<std::int32_t>(std::int64_t{f} * kSquareRootPan[static_cast<std::size_t>(at)] >> 16);
+        } else {
+            left = (255 - at) * f / 255;
+            right = at * f / 256;
+        }
+        if (FSurround)
+            right = -right;
         plan(left, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
         plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
     }
