@@ -581,6 +581,10 @@ TEST(ItTrigger, InstrumentNumbersAroundStoppedNotesGapsAndPortamento)
          {{C5, 1, -1, 0, 0}, {C5 + 1, 0, -1, G, 1}}, rate, {8363, 8363, 8363, 8363}},
         {"... with an instrument number it changes", Instruments, {{C5, 1, -1, 0, 0}, {C5 + 2, 2, -1, G, 1}}, rate,
          {8363, 8363, 16726, 16726}},
+        {"a plain note leaves the portamento no target: G after F does not slide back", Samples,
+         {{C5, 1, -1, Letter('F'), 4}, {-1, 0, -1, G, 4}}, LinearPeriod, {4608, 4592, 4592, 4592}},
+        {"... a portamento note does", Samples, {{C5, 1, -1, 0, 0}, {C5, 0, -1, Letter('F'), 4}, {C5, 0, -1, G, 4}},
+         LinearPeriod, {4608, 4608, 4608, 4592, 4592, 4608}},
         {"an offset beside a portamento note moves the sample", Samples, {{C5, 1, -1, 0, 0}, {C5 + 2, 0, PortamentoColumn9, O, 8}},
          StartFrame, {0, 0, 0x800, 0x800}},
     };

@@ -251,7 +251,7 @@ struct TMivoXMRules {
     bool VolumeSlidesOnFirstTick;  // the normal volume slides act on the first tick too
     bool TonePortamentoSharesSlideMemory; // tone portamento uses the pitch slides' memory
     bool PortamentoSwitchesSample; // a portamento note with an instrument number of another sample plays that sample
-    bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next note
+    bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next portamento note; a plain note sets none
     bool PortamentoTakesOffset;    // a sample offset beside a portamento note moves the sliding sample to it
     TLfoWaves Waves;
     TLfoTiming VibratoTiming;

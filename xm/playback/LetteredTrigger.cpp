@@ -218,7 +218,9 @@ void TMivoXMChannel::StartLetteredNote(const TMivoXMSample& Sample, std::int32_t
     FLettered.Cut = false;
     FLettered.KeyCleared = false;
     FPeriod = FTargetPeriod = RateNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FRate);
-    FLettered.PortamentoTarget = true;
+    // Where a reached target is forgotten (IT), a plain note leaves none: a later portamento
+    // without a note does not slide back to it after other slides.
+    FLettered.PortamentoTarget = !r.PortamentoTargetClears;
     FLettered.VibratoPosition = FLettered.TremoloPosition = FLettered.PanbrelloPosition = 0;
     FLettered.RetriggerCountdown = 0;
     FPanningDelta = 0;
