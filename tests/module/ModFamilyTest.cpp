@@ -373,3 +373,26 @@ TEST(ModFamily, EightChannelsUnderAFourChannelTag)
         EXPECT_EQ(first.FData[4], c.SampleValue) << c.What;
     }
 }
+
+TEST(ModFamily, FifteenSampleFilesTakeEveryFxxAsASpeed)
+{
+    // The trackers before ProTracker's tempo timed their songs by the vertical blank: F7D is
+    // speed 125 there, and 125 BPM in a tagged file.
+    for (const std::string tag : {"", "M.K."}) {
+        ModBuilder b;
+        b.Tag = tag;
+        b.AddPattern();
+        b.Samples.push_back({testing_support::Sine8(64, 16), 0, 64, 0, 1});
+        b.Cell(0, 0, 0) = {428, 1, 0xF, 0x7D};
+        bool ok = false;
+        auto m = LoadModule(b.Build(), &ok);
+        ASSERT_TRUE(ok) << tag;
+        const bool blank = tag.empty();
+        EXPECT_EQ(m->FRules.SpeedCommandsOnly, blank) << tag;
+        m->FInitialTempo = 100;
+        m->Reset();
+        m->Tick();
+        EXPECT_EQ(m->FSpeed, blank ? 0x7D : 6) << tag;
+        EXPECT_EQ(m->FTempo, blank ? 100 : 0x7D) << tag;
+    }
+}

@@ -201,6 +201,7 @@ TEST(Effects, TonePortamentoStopsAtTheTarget)
 TEST(Effects, SetFinetune)
 {
     Fixture f({0, 0, 0, fx::Extended, 0x50}); // nibble 0 is -128 (y - 8), for the next note
+    f.S.M().FRules.SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber; // (XM's: NumberedNotesTest)
     f.S.Set(0, 2, 0, {49, 0, 0, 0, 0});
     f.S.Ticks(6);
     EXPECT_EQ(f.Ch().FFinetune, 0);

@@ -99,7 +99,7 @@ TEST(Envelope, UnplayableCountsAreNotStepped)
     EXPECT_EQ(h.FPoint, 0);
 }
 
-TEST(Envelope, FadeoutRunsOnlyUnderAVolumeEnvelope)
+TEST(Envelope, FadeoutRunsAfterAKeyOffWithOrWithoutAVolumeEnvelope)
 {
     testing_support::Song song(1);
     TMivoXMInstrument& in = song.Instrument(1);
@@ -108,7 +108,9 @@ TEST(Envelope, FadeoutRunsOnlyUnderAVolumeEnvelope)
     song.Set(0, 1, 0, {97, 0, 0, 0, 0});
     song.Start();
     song.Ticks(12);
-    EXPECT_EQ(song.Ch(0).FFadeout, 65536); // no envelope: key-off ends the note at once, no fade
+    // No envelope: the key-off silences the note at once, and the fade-out runs (a later
+    // volume would be heard fading).
+    EXPECT_EQ(song.Ch(0).FFadeout, 65536 - 6 * 8192);
     EXPECT_EQ(song.Ch(0).FVolume, 0);
     EXPECT_EQ(song.Ch(0).FFinalVolume, 0);
 

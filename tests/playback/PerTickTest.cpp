@@ -81,7 +81,18 @@ std::vector<Case> EffectCases()
              s.Set(0, 0, 0, {49, 1, 0, fx::EnvelopePosition, 5});
          },
          [](TMivoXMChannel& c) { return c.FVolumeEnvelopeValue; }, {32, 26, 20, 13}},
-        {"Lxx moves the panning envelope too (0 + 64 x 5/10 = 32, then on)",
+        {"Lxx moves the panning envelope too when the volume envelope has its sustain flag (0 + 64 x 5/10 = 32, then on)",
+         [](Song& s) {
+             Enveloped(s).FVolumeEnvelope.FSustain = true;
+             TMivoXMEnvelope& e = s.M().FInstruments[1]->FPanningEnvelope;
+             e.FEnabled = true;
+             e.FCount = 2;
+             e.FPoints[0] = {0, 0};
+             e.FPoints[1] = {10, 64};
+             s.Set(0, 0, 0, {49, 1, 0, fx::EnvelopePosition, 5});
+         },
+         [](TMivoXMChannel& c) { return c.FPanningEnvelopeValue; }, {32, 38, 44, 51}},
+        {"... and leaves it without that flag",
          [](Song& s) {
              TMivoXMEnvelope& e = s.Instrument(1).FPanningEnvelope;
              e.FEnabled = true;
@@ -90,7 +101,7 @@ std::vector<Case> EffectCases()
              e.FPoints[1] = {10, 64};
              s.Set(0, 0, 0, {49, 1, 0, fx::EnvelopePosition, 5});
          },
-         [](TMivoXMChannel& c) { return c.FPanningEnvelopeValue; }, {32, 38, 44, 51}},
+         [](TMivoXMChannel& c) { return c.FPanningEnvelopeValue; }, {0, 6, 12, 19}},
         {"E3y glissando: a tone portamento moves a semitone (64) a tick at most",
          [](Song& s) {
              s.Instrument(1);
@@ -174,6 +185,11 @@ std::vector<Case> PitchCases()
         {"XM arpeggio at speed 3: note, +y, +x (then an empty row)", arpeggio(3), DeltaOf, {0, up7, up4, 0, 0, 0}},
         {"XM arpeggio at speed 6: (6 - tick) mod 3", arpeggio(6), DeltaOf, {0, up7, up4, 0, up7, up4}},
         {"XM arpeggio at speed 4: (4 - tick) mod 3", arpeggio(4), DeltaOf, {0, 0, up7, up4}},
+        // The count down from the speed reads a table of 16: past its end 16 plays the note,
+        // any higher count +y.
+        {"XM arpeggio at speed 18: 17 +y, 16 the note, then (18 - tick) mod 3", arpeggio(18), DeltaOf,
+         {0, up7, 0, 0, up7, up4, 0}},
+        {"XM arpeggio at speed 20: 19..17 +y", arpeggio(20), DeltaOf, {0, up7, up7, up7, 0, 0, up7}},
     };
 }
 
@@ -232,8 +248,17 @@ std::vector<Case> NoteCases()
              s.Set(0, 1, 0, {49, 0, 0, 0, 0});
          },
          [](TMivoXMChannel& c) { return c.FFinalVolume; }, {0, 0, 0, 0, 640, 640}},
-        {"E5y without a note leaves the sounding note and retunes the next (-128: +64 linear units)",
+        {"E5y without a note does nothing in XM: the next note takes its sample's finetune",
          [](Song& s) {
+             s.Instrument(1);
+             s.Set(0, 0, 0, {49, 1, 0, 0, 0});
+             s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x50});
+             s.Set(0, 2, 0, {49, 0, 0, 0, 0});
+         },
+         PeriodOf, {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608, 4608}},
+        {"held until an instrument number, E5y without a note leaves the sounding note and retunes the next (-128: +64 linear units)",
+         [](Song& s) {
+             s.M().FRules.SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber;
              s.Instrument(1);
              s.Set(0, 0, 0, {49, 1, 0, 0, 0});
              s.Set(0, 1, 0, {0, 0, 0, fx::Extended, 0x50});

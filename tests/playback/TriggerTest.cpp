@@ -65,7 +65,14 @@ TEST(Trigger, Combinations)
         EXPECT_FALSE(s.Ch(0).FVolumeEnvelope.FHeld);
     }
     {
-        Song s = WithPlayingNote({0, 7, 0, 0, 0}); // an empty instrument slot
+        Song s = WithPlayingNote({0, 7, 0, 0, 0}); // an empty instrument slot alone stops nothing
+        EXPECT_EQ(s.Ch(0).FInstrument, s.M().FInstruments[1].get());
+        EXPECT_TRUE(s.Ch(0).FActive);
+        EXPECT_EQ(s.Ch(0).FVolume, 40); // the playing sample's volume
+        EXPECT_EQ(s.Ch(0).FPosition, 5 * kOneFrame);
+    }
+    {
+        Song s = WithPlayingNote({61, 7, 0, 0, 0}); // a note beside it falls silent
         EXPECT_EQ(s.Ch(0).FInstrument, nullptr);
         EXPECT_FALSE(s.Ch(0).FActive);
     }
@@ -126,7 +133,7 @@ TEST(Trigger, DelayBeyondTheRowNeverStarts)
     EXPECT_FALSE(s.Ch(0).FActive);
 }
 
-TEST(Trigger, NoteAfterKeyOffRestartsEnvelopesButStaysReleased)
+TEST(Trigger, NoteAfterKeyOffKeepsTheEnvelopesAndStaysReleased)
 {
     Song s(1);
     TMivoXMInstrument& in = s.Instrument(1);
@@ -146,5 +153,5 @@ TEST(Trigger, NoteAfterKeyOffRestartsEnvelopesButStaysReleased)
     s.Ticks(1);
     EXPECT_FALSE(s.Ch(0).FVolumeEnvelope.FHeld);
     EXPECT_EQ(s.Ch(0).FFadeout, faded - 2000);
-    EXPECT_EQ(s.Ch(0).FVolumeEnvelope.FPosition, 1); // restarted at 0, stepped once
+    EXPECT_EQ(s.Ch(0).FVolumeEnvelope.FPosition, 5); // not restarted: a bare note keeps them
 }

@@ -21,7 +21,11 @@ std::string Name(TPitchModel v)
     return "?";
 }
 std::string Name(TFinetuneNibble v) { return v == TFinetuneNibble::SampleHeader ? "SampleHeader" : "OffsetEight"; }
-std::string Name(TArpeggioOrder v) { return v == TArpeggioOrder::TickModThree ? "TickModThree" : "SpeedMinusTickModThree"; }
+std::string Name(TArpeggioOrder v) { return v == TArpeggioOrder::TickModThree ? "TickModThree" : "SpeedMinusTickTable"; }
+std::string Name(TSetFinetuneHold v)
+{
+    return v == TSetFinetuneHold::UntilInstrumentNumber ? "UntilInstrumentNumber" : "NoteBesideIt";
+}
 std::string Name(TInstrumentAlone v)
 {
     switch (v) {
@@ -181,6 +185,7 @@ std::vector<TRow> Rows()
         RULE("", GlobalVolumeMax, "the global volume's top"),
         RULE("", BreakRowDecimal, "a break's 10 is row 10 (else 16)"),
         RULE("", TempoSlides, "T0x / T1x slide the tempo"),
+        RULE("", SpeedCommandsOnly, "every Fxx sets the speed (vertical-blank timing)"),
         RULE("", RowRepetitionsReplayFirstTick, "a pattern delay replays the row's first tick"),
         RULE("", LoopStartHeldWhileLooping, "a loop start inside a running loop is ignored"),
         RULE("", FinishedLoopMovesStart, "a finished loop's start moves past its end"),
@@ -203,6 +208,10 @@ std::vector<TRow> Rows()
         RULE("", OffsetPastEnd, "a sample offset at or past the end"),
         RULE("", TickZero, "a note cut or delay for tick 0"),
         RULE("", NoteCut, "what a note cut does"),
+        RULE("", DelayedRowReplaysNote, "a delayed row replays the last note; delays restart envelopes"),
+        RULE("", NotesOutsideRangeIgnored, "a note pitched outside C-0..B-9 is not played"),
+        RULE("", SetFinetuneHold, "how long E5y's finetune holds"),
+        RULE("", PanningEnvelopePositionNeedsVolumeSustain, "L moves the panning envelope only with volume sustain"),
         RULE("Effects", Arpeggio, "which arpeggio step a tick plays"),
         RULE("", VolumeSlides, "how a volume slide's xy reads"),
         RULE("", VolumeSlidesOnFirstTick, "normal volume slides act on the first tick too"),
@@ -272,6 +281,7 @@ std::string FormatRulesMarkdown()
             << " | " << row.Value(kS3mRules) << " | " << row.Value(kItRules) << " |\n";
     }
     const TVariant variants[] = {
+        {"MOD: a 15-sample file (vertical-blank timing)", ModRules(true), kModRules},
         {"S3M: fast volume slides (flag 0x40, or written by ST3 3.00)", S3mRules(true, false, false), kS3mRules},
         {"S3M: Amiga limits (flag 0x10)", S3mRules(false, true, false), kS3mRules},
         {"S3M: written by Impulse Tracker or a later tracker", S3mRules(false, false, true), kS3mRules},

@@ -34,7 +34,19 @@ enum class TFinetuneNibble {
 // Which step of an arpeggio (0 the note, 1 +x, 2 +y) a later tick t of the row plays.
 enum class TArpeggioOrder {
     TickModThree,          // t mod 3: note, +x, +y, note, ...
-    SpeedMinusTickModThree // (speed - t) mod 3: the ticks counted down from the speed
+    // The ticks counted down from the speed (speed - t) read in a table of 16: below 16 the
+    // count mod 3; past the table's end a count of 16 plays the note and every higher one +y
+    // (speeds above 16).
+    SpeedMinusTickTable
+};
+
+// How long a set-finetune command (E5y) holds.
+enum class TSetFinetuneHold {
+    UntilInstrumentNumber, // the channel's notes take it until an instrument number
+    // The note beside it takes it, and the channel keeps it (a portamento's target is reckoned
+    // with it; an instrument number alone keeps it) until the next note starts with its
+    // sample's own finetune; without a note beside it, it does nothing.
+    NoteBesideIt
 };
 
 // What an instrument number without a note sets.
@@ -161,7 +173,9 @@ enum class TEnvelopeStyle {
 
 // What a key-off (note off) does beyond releasing the sustain.
 enum class TKeyOff {
-    SilencesUnenveloped,     // without a volume envelope the note's volume drops to 0
+    SilencesUnenveloped,     // without a volume envelope the note's volume drops to 0; the fade-out
+                             // runs from the key-off, envelope or not (a later volume, or an
+                             // instrument number beside the key-off, brings the note back fading)
     FadesUnenvelopedOrLooped // the fade-out starts now without a volume envelope or with one
                              // that loops, else when the envelope ends
 };
@@ -199,6 +213,9 @@ struct TMivoXMRules {
     std::int32_t GlobalVolumeMax;
     bool BreakRowDecimal;        // a pattern break's parameter 10 is row 10 (else 16)
     bool TempoSlides;            // T0x / T1x slide the tempo on the later ticks
+    // Every Fxx sets the speed, none the tempo: songs of the trackers timed by the vertical
+    // blank, which had no tempo (else F20 and above set the tempo).
+    bool SpeedCommandsOnly;
     // A pattern delay plays the row's first tick again on each repetition, and the channels
     // count ticks from each repetition's start (else the row's ticks run on).
     bool RowRepetitionsReplayFirstTick;
@@ -244,6 +261,20 @@ struct TMivoXMRules {
     TOffsetPastEnd OffsetPastEnd;
     TTickZero TickZero;
     TNoteCut NoteCut;
+    // Numbered cells' notes, note delays and key-offs:
+    // A delayed row (note delay) without a note plays the channel's last note again; the
+    // delayed note starts even beside a portamento in the volume column; it restarts the
+    // envelopes (key held), the fade-out and the auto-vibrato, and so does a delayed key-off
+    // after it acted (a bare note on a row of its own keeps them); a panning in the volume
+    // column beside a delayed key-off is not applied.
+    bool DelayedRowReplaysNote;
+    // A note whose pitch (the pattern's note plus the sample's relative note) lies outside
+    // C-0..B-9 is not played: the note that sounds goes on.
+    bool NotesOutsideRangeIgnored;
+    TSetFinetuneHold SetFinetuneHold;
+    // Effect L (set envelope position) moves the panning envelope only when the instrument's
+    // volume envelope has its sustain flag; the volume envelope whenever it is on.
+    bool PanningEnvelopePositionNeedsVolumeSustain;
 
     // ---- Effects ----
     TArpeggioOrder Arpeggio;
@@ -307,6 +338,7 @@ inline constexpr TMivoXMRules kModRules{
     .GlobalVolumeMax = 64,
     .BreakRowDecimal = true,
     .TempoSlides = false,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = false,
     .LoopStartHeldWhileLooping = true,
     .FinishedLoopMovesStart = false,
@@ -329,6 +361,10 @@ inline constexpr TMivoXMRules kModRules{
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
+    .DelayedRowReplaysNote = false,
+    .NotesOutsideRangeIgnored = false,
+    .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
+    .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
@@ -374,6 +410,7 @@ inline constexpr TMivoXMRules kXmRules{
     .GlobalVolumeMax = 64,
     .BreakRowDecimal = true,
     .TempoSlides = false,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = false,
     .LoopStartHeldWhileLooping = true,
     .FinishedLoopMovesStart = false,
@@ -396,7 +433,11 @@ inline constexpr TMivoXMRules kXmRules{
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
-    .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
+    .DelayedRowReplaysNote = true,
+    .NotesOutsideRangeIgnored = true,
+    .SetFinetuneHold = TSetFinetuneHold::NoteBesideIt,
+    .PanningEnvelopePositionNeedsVolumeSustain = true,
+    .Arpeggio = TArpeggioOrder::SpeedMinusTickTable,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
@@ -442,6 +483,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .GlobalVolumeMax = 64,
     .BreakRowDecimal = true,
     .TempoSlides = false,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = true,
     .LoopStartHeldWhileLooping = false,
     .FinishedLoopMovesStart = true,
@@ -464,6 +506,10 @@ inline constexpr TMivoXMRules kS3mRules{
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
     .TickZero = TTickZero::CutNeverDelayDrops,
     .NoteCut = TNoteCut::StopsVoice,
+    .DelayedRowReplaysNote = false,
+    .NotesOutsideRangeIgnored = false,
+    .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
+    .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
     .VolumeSlidesOnFirstTick = false,
@@ -510,6 +556,7 @@ inline constexpr TMivoXMRules kItRules{
     .GlobalVolumeMax = 128,
     .BreakRowDecimal = false,
     .TempoSlides = true,
+    .SpeedCommandsOnly = false,
     .RowRepetitionsReplayFirstTick = true,
     .LoopStartHeldWhileLooping = false,
     .FinishedLoopMovesStart = true,
@@ -532,6 +579,10 @@ inline constexpr TMivoXMRules kItRules{
     .OffsetPastEnd = TOffsetPastEnd::Ignored,
     .TickZero = TTickZero::AsOne,
     .NoteCut = TNoteCut::StopsVoiceKeepsVolume,
+    .DelayedRowReplaysNote = false,
+    .NotesOutsideRangeIgnored = false,
+    .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
+    .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
     .VolumeSlidesOnFirstTick = false,
@@ -559,6 +610,15 @@ inline constexpr TMivoXMRules kItRules{
     .NewNoteActions = true,
     .SampleAutoVibrato = true,
 };
+
+// A MOD's timing: VerticalBlank for the 15-sample files of the trackers before ProTracker's
+// tempo, whose every Fxx is a speed.
+constexpr TMivoXMRules ModRules(bool VerticalBlank)
+{
+    TMivoXMRules r = kModRules;
+    r.SpeedCommandsOnly = VerticalBlank;
+    return r;
+}
 
 // The S3M header's flags. FastVolumeSlides: the header's flag or a file of ST3 3.00;
 // AmigaLimits: periods stay within the Amiga's 452..3424; ExtraLetters: an S3M that Impulse

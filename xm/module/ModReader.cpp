@@ -194,7 +194,7 @@ bool ReadMod(TMivoXMModule& Module, TReadCursor& Cursor)
     Module.FChannelCount = channels;
     Module.FLinearSlides = false;
     Module.FFormat = TMivoXMFormat::Mod;
-    Module.FRules = kModRules;
+    Module.FRules = ModRules(layout.Samples == 15);
     Module.FLoaded = true;
     return true;
 }

@@ -40,9 +40,10 @@ void TMivoXMVoice::ProcessEnvelopes()
         FPanningEnvelopeValue = impulse ? 32 + step(FPanningEnvelope) : step(FPanningEnvelope); // IT's are -32..32
     if (FPitchEnvelope.Playable())
         FPitchEnvelopeValue = step(FPitchEnvelope);
-    // The fade-out runs after a key-off under a volume envelope, or in IT's instrument mode
-    // once anything started it (a note fade, a key-off, the volume envelope's end).
-    const bool fading = impulse ? FFading && fades : FVolumeEnvelope.Playable() && !FVolumeEnvelope.FHeld;
+    // The fade-out runs after a key-off, with a volume envelope or without (a volume set
+    // after the key-off is heard fading), or in IT's instrument mode once anything started it
+    // (a note fade, a key-off, the volume envelope's end).
+    const bool fading = impulse ? FFading && fades : FKeyOff;
     if (fading && FInstrument) {
         const std::int64_t fade = std::int64_t{FFadeout} - FInstrument->FFadeout;
         FFadeout = fade < 0 ? 0 : static_cast<std::int32_t>(fade);

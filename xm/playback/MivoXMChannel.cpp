@@ -44,6 +44,7 @@ void TMivoXMChannel::Reset()
     FRampTargetLeft = FRampTargetRight = 0;
     FRampStepLeft = FRampStepRight = 0;
     FNoteNumber = 0;
+    FLastNote = 0;
     FNote = 0;
     FInstrumentNumber = 0;
     FVolumeColumn = FEffect = FParameter = 0;

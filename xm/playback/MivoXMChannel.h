@@ -42,7 +42,8 @@ public:
     // S3M and IT: the first tick of a row, or of one of its repetitions (SEx), which runs the
     // effects' first-tick work again without reading the cell.
     void LetteredFirstTick(bool Repetition);
-    void NumberedTrigger();      // note start from the current cell
+    // Note start from the current cell; Delayed on the tick a note delay names.
+    void NumberedTrigger(bool Delayed);
     // Retrigger (E9x, Rxy): the sounding sample starts again at its pitch, volume and
     // panning; the cell's note and instrument do not act again.
     void Retrigger();
@@ -97,6 +98,7 @@ public:
     std::int32_t FLoopRow = 0, FLoopCount = 0;
 
     std::int32_t FNoteNumber = 0;
+    std::int32_t FLastNote = 0; // the pattern note (1..96) of the numbered cells' last note started
 
     // Filter and macros.
     std::int32_t FActiveMacro = 0;
@@ -126,8 +128,9 @@ public:
 
 private:
     void StartVoice();
+    void RestartEnvelopes();
     bool IsNumberedDelayedRow() const;
-    void NumberedVolumeColumnFirstTick();
+    void NumberedVolumeColumnFirstTick(bool Panning);
     void NumberedVolumeColumnOtherTick();
     void NumberedEffectFirstTick();
     void NumberedEffectOtherTick();

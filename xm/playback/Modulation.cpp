@@ -78,8 +78,12 @@ void TMivoXMChannel::Arpeggio(std::int32_t x, std::int32_t y)
 {
     const TMivoXMModule& m = *FModule;
     std::int32_t step = FTick % 3;
-    if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickModThree)
-        step = ((std::int32_t{m.FSpeed} - FTick) % 3 + 3) % 3;
+    if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickTable) {
+        // The count down from the speed reads a table of 16 steps; past its end 16 is the note
+        // and every higher count +y.
+        const std::int32_t count = std::int32_t{m.FSpeed} - FTick;
+        step = count < 0 ? (count % 3 + 3) % 3 : count < 16 ? count % 3 : count == 16 ? 0 : 2;
+    }
     const std::int32_t semitones = step == 0 ? 0 : step == 1 ? x : y;
     if (semitones == 0)
         return;

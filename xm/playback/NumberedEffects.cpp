@@ -43,11 +43,11 @@ void TMivoXMChannel::FirstTick()
     RowStarts();
     const bool delayed = IsNumberedDelayedRow();
     if (!delayed)
-        NumberedTrigger();
+        NumberedTrigger(false);
     FPeriodDelta = 0;
     FVolumeDelta = 0;
     if (!delayed)
-        NumberedVolumeColumnFirstTick();
+        NumberedVolumeColumnFirstTick(true);
     NumberedEffectFirstTick();
 }
 
@@ -67,7 +67,7 @@ void TMivoXMChannel::OtherTick()
     NumberedEffectOtherTick();
 }
 
-void TMivoXMChannel::NumberedVolumeColumnFirstTick()
+void TMivoXMChannel::NumberedVolumeColumnFirstTick(bool Panning)
 {
     const std::int32_t v = FVolumeColumn;
     const std::int32_t y = v & 15;
@@ -81,7 +81,7 @@ void TMivoXMChannel::NumberedVolumeColumnFirstTick()
         FVibratoSpeed = y;
     else if (vol::Vibrato.Holds(v))
         FVibratoDepth = y;
-    else if (vol::SetPanning.Holds(v))
+    else if (vol::SetPanning.Holds(v) && Panning)
         FPanning = y * 16;
     else if (vol::TonePortamento.Holds(v) && y != 0)
         FPortamentoSpeed = y * 16; // Fx slides as effect 3 with x0; F0 keeps the speed
@@ -144,7 +144,7 @@ void TMivoXMChannel::NumberedEffectFirstTick()
     case fx::PatternBreak: m.RequestJump(-1, BreakRow(p), false); break;
     case fx::Extended: NumberedExtendedFirstTick(x, y); break;
     case fx::SpeedTempo:
-        if (p < 32) // F20 and above set the tempo: F20 is 32 BPM
+        if (p < 32 || m.FRules.SpeedCommandsOnly) // else F20 and above set the tempo: F20 is 32 BPM
             m.FSpeed = static_cast<std::uint8_t>(p);
         else
             m.FTempo = static_cast<std::uint8_t>(p);
@@ -157,7 +157,11 @@ void TMivoXMChannel::NumberedEffectFirstTick()
     case fx::KeyOff: KeyOff(); break;
     case fx::EnvelopePosition:
         FVolumeEnvelope.SetPosition(p);
-        FPanningEnvelope.SetPosition(p);
+        // PanningEnvelopePositionNeedsVolumeSustain: the volume envelope's sustain flag
+        // decides whether the panning envelope moves.
+        if (!m.FRules.PanningEnvelopePositionNeedsVolumeSustain ||
+            (FVolumeEnvelope.FEnvelope && FVolumeEnvelope.FEnvelope->FSustain))
+            FPanningEnvelope.SetPosition(p);
         break;
     case fx::PanningSlide:
         if (p != 0)
@@ -314,8 +318,15 @@ void TMivoXMChannel::NumberedExtendedOtherTick(std::int32_t x, std::int32_t y)
         break;
     case fx::ENoteDelay:
         if (FTick == DelayTick(y)) {
-            NumberedTrigger();
-            NumberedVolumeColumnFirstTick(); // over the defaults the trigger set
+            NumberedTrigger(true);
+            const bool keyOff = FNote == kKeyOffNote;
+            // The delayed note restarts the envelopes, fade-out and auto-vibrato; so does a
+            // delayed key-off after it acted: an instrument without volume envelope is silent,
+            // one with an envelope starts it again with the key held.
+            if (FModule->FRules.DelayedRowReplaysNote && FInstrument)
+                RestartEnvelopes();
+            // Over the defaults the trigger set; beside a delayed key-off without its panning.
+            NumberedVolumeColumnFirstTick(!(keyOff && FModule->FRules.DelayedRowReplaysNote));
         }
         break;
     default: break;
