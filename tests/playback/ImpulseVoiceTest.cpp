@@ -281,6 +281,10 @@ TEST(ImpulseVoice, SampleAutoVibratoGrowsBySweepAndSwingsPlusMinusDepth)
         {"ramp down from +max", 64, 8, 64, 1, {8, 4, 0, -4}},
         {"square, one-sided", 64, 8, 64, 2, {8, 8, 0, 0}},
         {"rate 0: no vibrato develops", 64, 8, 0, 0, {0, 0, 0, 0}},
+        // Speed 0: the wave stands at its start, where a square or ramp is at +max; it adds nothing.
+        {"speed 0 with a square: nothing", 0, 8, 64, 2, {0, 0, 0, 0}},
+        {"speed 0 with a ramp: nothing", 0, 8, 64, 1, {0, 0, 0, 0}},
+        {"speed 0 with the random wave: nothing", 0, 8, 64, 3, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         ItBuilder b = OneInstrument(64);

@@ -24,6 +24,8 @@
 using namespace mivoxm;
 using testing_support::ItBuilder;
 using testing_support::ItCell;
+using testing_support::ItEnvelope;
+using testing_support::ItInstrument;
 using testing_support::ItNote;
 using testing_support::ItSample;
 using testing_support::LoadModule;
@@ -537,6 +539,112 @@ TEST(ItTrigger, NoteInstrumentAndPortamentoMatrix)
     b.Put(0, 0, 0, {C5, 1, -1, 0, 0});
     b.Put(0, 1, 0, {C5 + 12, 5, -1, 0, 0});
     EXPECT_EQ(Ticks(b.Build(), LinearPeriod, 2), (std::vector<int>{4608, 4608}));
+}
+
+// IT: what an instrument (or sample) number does beside no note, a note-off, a note its
+// keyboard cannot play, or a portamento; and notes after one that named nothing. Channel 0's
+// value after each tick (speed 2). Samples: 1 at 8363 Hz, volume 50; 2 at 16726 Hz, volume 20.
+// Instruments: 1 plays sample 1 (new-note action cut); 2 plays sample 2, key C#5 nothing (new-note
+// action continue); 3 plays sample 1 under a volume envelope 64, 0 that ends on tick 1; 4 plays
+// sample 1 with a fade-out that takes a tick; 5 plays sample 1 under an envelope 64..0 over 32 ticks.
+TEST(ItTrigger, InstrumentNumbersAroundStoppedNotesGapsAndPortamento)
+{
+    const int G = Letter('G'), O = Letter('O'), S = Letter('S');
+    const int Off = 255, Cut = 254, Fade = 246, PortamentoColumn9 = 202;
+    const int Samples = 0x09, Instruments = 0x0D, OldEffects = 0x10, CompatibleGxx = 0x20;
+    auto rate = [](const TMivoXMModule&, const TMivoXMChannel& c) { return c.FRate; };
+    auto volume = [](const TMivoXMModule&, const TMivoXMChannel& c) { return c.FVolume.Get(); };
+    // Heard: the voice runs with a volume above 0 (its envelope and fade-out not at 0).
+    auto heard = [](const TMivoXMModule&, const TMivoXMChannel& c) {
+        return c.FActive && c.FFadeout > 0 && (!c.FVolumeEnvelope.Playable() || c.FVolumeEnvelopeValue > 0) ? 1 : 0;
+    };
+    auto envelope = [](const TMivoXMModule&, const TMivoXMChannel& c) { return c.FVolumeEnvelopeValue; };
+    auto background = [](const TMivoXMModule& m, const TMivoXMChannel&) {
+        int n = 0;
+        for (std::int32_t v = 0; v < m.FVoicesInUse; ++v)
+            n += m.FVoices[static_cast<std::size_t>(v)].FActive ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* What;
+        int Flags;
+        std::vector<ItCell> Cells; // rows 0, 1, ...
+        TProbe Probe;
+        std::vector<int> Expected;
+    };
+    const Case cases[] = {
+        {"a sample number alone after SCx brings the note back", Samples,
+         {{C5, 1, -1, S, 0xC1}, {-1, 1, -1, 0, 0}}, Active, {1, 0, 1, 1}},
+        {"... not after a cut note in the note column", Samples, {{C5, 1, -1, 0, 0}, {Cut, 0, -1, 0, 0}, {-1, 1, -1, 0, 0}},
+         Active, {1, 1, 0, 0, 0, 0}},
+        {"... and with a portamento too", Samples, {{C5, 1, -1, S, 0xC1}, {-1, 1, PortamentoColumn9, 0, 0}}, Active,
+         {1, 0, 1, 1}},
+        {"a sample number alone that names nothing cuts", Samples, {{C5, 1, -1, 0, 0}, {-1, 5, -1, 0, 0}}, Active,
+         {1, 1, 0, 0}},
+        {"an instrument alone after the envelope ended at 0: heard again", Instruments,
+         {{C5, 3, -1, 0, 0}, {-1, 3, -1, 0, 0}}, heard, {1, 0, 1, 0}},
+        {"... after the fade-out ran down: not", Instruments, {{C5, 4, -1, 0, 0}, {Fade, 0, -1, 0, 0}, {-1, 4, -1, 0, 0}},
+         heard, {1, 1, 1, 0, 0, 0}},
+        {"an instrument alone after a key-off: the envelope goes on", Instruments,
+         {{C5, 5, -1, 0, 0}, {Off, 0, -1, 0, 0}, {-1, 5, -1, 0, 0}}, envelope, {64, 62, 60, 58, 56, 54}},
+        {"Old Effects: it starts again", Instruments | OldEffects, {{C5, 5, -1, 0, 0}, {Off, 0, -1, 0, 0}, {-1, 5, -1, 0, 0}},
+         envelope, {64, 62, 60, 58, 64, 62}},
+        {"Old Effects, beside the key-off: it starts again after it", Instruments | OldEffects,
+         {{C5, 5, -1, 0, 0}, {Off, 5, -1, 0, 0}}, envelope, {64, 62, 64, 62}},
+        {"Old Effects, with a portamento: it goes on", Instruments | OldEffects,
+         {{C5, 5, -1, 0, 0}, {-1, 5, PortamentoColumn9, 0, 0}}, envelope, {64, 62, 60, 58}},
+        {"Compatible Gxx, with a portamento: it starts again", Instruments | CompatibleGxx,
+         {{C5, 5, -1, 0, 0}, {-1, 5, PortamentoColumn9, 0, 0}}, envelope, {64, 62, 64, 62}},
+        {"another instrument beside a note-off keeps the sample, takes its volume", Instruments,
+         {{C5, 1, -1, 0, 0}, {Off, 2, -1, 0, 0}}, rate, {8363, 8363, 8363, 8363}},
+        {"... takes its volume", Instruments, {{C5, 1, -1, 0, 0}, {Off, 2, -1, 0, 0}}, volume, {50, 50, 20, 20}},
+        {"a note the keyboard maps to nothing: the old note goes on, its volume unread", Instruments,
+         {{C5, 1, -1, 0, 0}, {C5 + 1, 2, 10, 0, 0}}, volume, {50, 50, 50, 50}},
+        {"... the next bare note plays through that instrument's keyboard", Instruments,
+         {{C5, 1, -1, 0, 0}, {C5 + 1, 2, -1, 0, 0}, {C5, 0, -1, 0, 0}}, rate, {8363, 8363, 8363, 8363, 16726, 16726}},
+        {"... while the old note's own new-note action (cut) ends it", Instruments,
+         {{C5, 1, -1, 0, 0}, {C5 + 1, 2, -1, 0, 0}, {C5, 0, -1, 0, 0}}, background, {0, 0, 0, 0, 0, 0}},
+        {"a note delayed past the row: its instrument is the next bare note's", Instruments,
+         {{C5, 1, -1, 0, 0}, {C5, 2, -1, S, 0xD5}, {C5, 0, -1, 0, 0}}, rate, {8363, 8363, 8363, 8363, 16726, 16726}},
+        {"an instrument alone that names nothing: the bare notes after it do not play", Instruments,
+         {{C5, 1, -1, 0, 0}, {-1, 9, -1, 0, 0}, {C5 + 12, 0, -1, 0, 0}}, LinearPeriod, {4608, 4608, 4608, 4608, 4608, 4608}},
+        {"a bare portamento note keeps the sample its keyboard would change", Instruments,
+         {{C5, 1, -1, 0, 0}, {C5 + 1, 0, -1, G, 1}}, rate, {8363, 8363, 8363, 8363}},
+        {"... with an instrument number it changes", Instruments, {{C5, 1, -1, 0, 0}, {C5 + 2, 2, -1, G, 1}}, rate,
+         {8363, 8363, 16726, 16726}},
+        {"a plain note leaves the portamento no target: G after F does not slide back", Samples,
+         {{C5, 1, -1, Letter('F'), 4}, {-1, 0, -1, G, 4}}, LinearPeriod, {4608, 4592, 4592, 4592}},
+        {"... a portamento note does", Samples, {{C5, 1, -1, 0, 0}, {C5, 0, -1, Letter('F'), 4}, {C5, 0, -1, G, 4}},
+         LinearPeriod, {4608, 4608, 4608, 4592, 4592, 4608}},
+        {"an offset beside a portamento note moves the sample", Samples, {{C5, 1, -1, 0, 0}, {C5 + 2, 0, PortamentoColumn9, O, 8}},
+         StartFrame, {0, 0, 0x800, 0x800}},
+    };
+    for (const Case& c : cases) {
+        ItBuilder b;
+        b.Flags = c.Flags;
+        b.Speed = 2;
+        b.AddPattern(16);
+        ItSample first, second;
+        first.Values.assign(4096, 0x2000);
+        first.Loop = true;
+        first.LoopEnd = 4096;
+        first.Volume = 50;
+        second = first;
+        second.Volume = 20;
+        second.C5Speed = 16726;
+        b.Samples = {first, second};
+        ItInstrument one, two, three, four, five;
+        two.Keyboard = ItInstrument::Keys(2);
+        two.Keyboard[C5 + 1].second = 0;
+        two.Nna = 1;
+        three.Volume = ItEnvelope{1, {{0, 64}, {1, 0}}};
+        four.Fadeout = 512;
+        five.Volume = ItEnvelope{1, {{0, 64}, {32, 0}}};
+        b.Instruments = {one, two, three, four, five};
+        for (std::size_t r = 0; r < c.Cells.size(); ++r)
+            b.Put(0, static_cast<int>(r), 0, c.Cells[r]);
+        EXPECT_EQ(Ticks(b.Build(), c.Probe, c.Expected.size()), c.Expected) << c.What;
+    }
 }
 
 TEST(TrackerLoops, PatternLoopLeavesAFinishedLoopBehind)

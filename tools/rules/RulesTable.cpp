@@ -36,11 +36,30 @@ std::string Name(TInstrumentAlone v)
     }
     return "?";
 }
+std::string Name(TInstrumentRevives v)
+{
+    switch (v) {
+    case TInstrumentRevives::Nothing: return "Nothing";
+    case TInstrumentRevives::StoppedNote: return "StoppedNote";
+    }
+    return "?";
+}
+std::string Name(TEnvelopeRestart v)
+{
+    switch (v) {
+    case TEnvelopeRestart::Never: return "Never";
+    case TEnvelopeRestart::WithoutPortamento: return "WithoutPortamento";
+    case TEnvelopeRestart::WithPortamento: return "WithPortamento";
+    case TEnvelopeRestart::Always: return "Always";
+    }
+    return "?";
+}
 std::string Name(TInvalidInstrument v)
 {
     switch (v) {
     case TInvalidInstrument::PlaysSound: return "PlaysSound";
     case TInvalidInstrument::Cuts: return "Cuts";
+    case TInvalidInstrument::CutsAlsoAlone: return "CutsAlsoAlone";
     case TInvalidInstrument::Ignored: return "Ignored";
     }
     return "?";
@@ -185,7 +204,11 @@ std::vector<TRow> Rows()
         RULE("", ExtraLetterEffects, "M N P W Y, S5x S6x S7x S9x SAx play"),
         RULE("", Memory, "what a parameter 00 takes"),
         RULE("", InstrumentAlone, "what an instrument number alone sets"),
-        RULE("", InvalidInstrument, "a note beside an instrument that is not there"),
+        RULE("", InstrumentRevives, "an instrument number alone brings a stopped note back"),
+        RULE("", InstrumentRestartsEnvelopes, "an instrument number restarts the envelopes of the note"),
+        RULE("", KeyboardGapIgnoresCell, "a note its keyboard maps to no sample is not played"),
+        RULE("", SkippedInstrumentWaits, "an instrument whose note did not play waits for the next note"),
+        RULE("", InvalidInstrument, "an instrument number that names no instrument"),
         RULE("", BareNoteReusesOffset, "a note without instrument starts at the last offset"),
         RULE("", OffsetPastEnd, "a sample offset at or past the end"),
         RULE("", TickZero, "a note cut or delay for tick 0"),
@@ -200,6 +223,7 @@ std::vector<TRow> Rows()
         RULE("", TonePortamentoSharesSlideMemory, "tone portamento uses the pitch slides' memory"),
         RULE("", PortamentoSwitchesSample, "a portamento note of another sample plays it"),
         RULE("", PortamentoTargetClears, "a reached portamento target is forgotten"),
+        RULE("", PortamentoTakesOffset, "a sample offset beside a portamento note moves the sample"),
         RULE("", Waves, "the vibrato, tremolo and panbrello waves"),
         RULE("", VibratoTiming, "when a vibrato moves its wave"),
         RULE("", TremoloTiming, "when a tremolo moves its wave"),
@@ -234,12 +258,13 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 70;
+constexpr std::size_t kRuleCount = 75;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
                  c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1,
-                 f2, f3, f4, f5, f6, f7, f8, f9, g0, g1, g2, g3, g4, g5, g6, g7, g8, g9] = r;
+                 f2, f3, f4, f5, f6, f7, f8, f9, g0, g1, g2, g3, g4, g5, g6, g7, g8, g9,
+                 h0, h1, h2, h3, h4] = r;
 }
 
 struct TVariant {

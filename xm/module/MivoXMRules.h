@@ -56,11 +56,32 @@ enum class TInstrumentAlone {
     NewSampleAtOldNote     // as NamedSampleVolume; another instrument's sample starts at the last note
 };
 
-// What a note does next to an instrument number that names no instrument.
+// What an instrument number alone does to a note that has stopped, beyond the volume
+// InstrumentAlone sets.
+enum class TInstrumentRevives {
+    Nothing,    // nothing more
+    StoppedNote // a note whose voice ended (its sample, envelope or fade-out ran out, or a note-cut
+                // command stopped it; not a cut note in the note column) starts again at its last key
+};
+
+// When an instrument number starts the envelopes of the note that plays on again, from their
+// start with the key held and no fade. Without a portamento it acts beside no note or a
+// note-off (after the key-off; a note fade beside it acts after it); with one, beside any note.
+enum class TEnvelopeRestart {
+    Never,
+    WithoutPortamento,
+    WithPortamento,
+    Always
+};
+
+// What an instrument number that names no instrument does.
 enum class TInvalidInstrument {
-    PlaysSound, // the note plays with the sound and volume the channel has
-    Cuts,       // the channel falls silent
-    Ignored     // the note is not played; the old one goes on
+    PlaysSound,    // a note beside it plays with the sound and volume the channel has
+    Cuts,          // a note beside it: the channel falls silent
+    CutsAlsoAlone, // as Cuts, and alone too
+    // A note beside it is not played, the old one goes on; the number stays the channel's
+    // instrument, so notes without an instrument number after it are not played either.
+    Ignored
 };
 
 // Which parameter an effect written with 00 takes.
@@ -254,6 +275,14 @@ struct TMivoXMRules {
     bool ExtraLetterEffects;
     TEffectMemory Memory;
     TInstrumentAlone InstrumentAlone;
+    TInstrumentRevives InstrumentRevives;
+    TEnvelopeRestart InstrumentRestartsEnvelopes;
+    // A note that its instrument's keyboard maps to no sample is not played, and the cell's
+    // volume is not read; the note that plays goes on as it was, under its own instrument.
+    bool KeyboardGapIgnoresCell;
+    // An instrument number whose note does not play (its keyboard maps it to no sample, or its
+    // note delay falls past the row) is the instrument of the next note written without one.
+    bool SkippedInstrumentWaits;
     TInvalidInstrument InvalidInstrument;
     bool BareNoteReusesOffset;   // a note without instrument number starts at the last sample offset
     TOffsetPastEnd OffsetPastEnd;
@@ -279,8 +308,9 @@ struct TMivoXMRules {
     TVolumeSlideReading VolumeSlides;
     bool VolumeSlidesOnFirstTick;  // the normal volume slides act on the first tick too
     bool TonePortamentoSharesSlideMemory; // tone portamento uses the pitch slides' memory
-    bool PortamentoSwitchesSample; // a portamento note of another sample plays that sample
-    bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next note
+    bool PortamentoSwitchesSample; // a portamento note with an instrument number of another sample plays that sample
+    bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next portamento note; a plain note sets none
+    bool PortamentoTakesOffset;    // a sample offset beside a portamento note moves the sliding sample to it
     TLfoWaves Waves;
     TLfoTiming VibratoTiming;
     TLfoTiming TremoloTiming;
@@ -360,6 +390,10 @@ inline constexpr TMivoXMRules kModRules{
     .ExtraLetterEffects = false,
     .Memory = TEffectMemory::PerEffect,
     .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .InstrumentRevives = TInstrumentRevives::Nothing,
+    .InstrumentRestartsEnvelopes = TEnvelopeRestart::Never,
+    .KeyboardGapIgnoresCell = false,
+    .SkippedInstrumentWaits = false,
     .InvalidInstrument = TInvalidInstrument::Cuts,
     .BareNoteReusesOffset = false,
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
@@ -375,6 +409,7 @@ inline constexpr TMivoXMRules kModRules{
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
+    .PortamentoTakesOffset = false,
     .Waves = TLfoWaves::Steps64Peak255,
     .VibratoTiming = TLfoTiming::NotOnFirstTick,
     .TremoloTiming = TLfoTiming::NotOnFirstTick,
@@ -435,6 +470,10 @@ inline constexpr TMivoXMRules kXmRules{
     .ExtraLetterEffects = false,
     .Memory = TEffectMemory::PerEffect,
     .InstrumentAlone = TInstrumentAlone::PlayingSampleDefaults,
+    .InstrumentRevives = TInstrumentRevives::Nothing,
+    .InstrumentRestartsEnvelopes = TEnvelopeRestart::Never,
+    .KeyboardGapIgnoresCell = false,
+    .SkippedInstrumentWaits = false,
     .InvalidInstrument = TInvalidInstrument::Cuts,
     .BareNoteReusesOffset = false,
     .OffsetPastEnd = TOffsetPastEnd::StopsNote,
@@ -450,6 +489,7 @@ inline constexpr TMivoXMRules kXmRules{
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
+    .PortamentoTakesOffset = false,
     .Waves = TLfoWaves::Steps64Peak255,
     .VibratoTiming = TLfoTiming::NotOnFirstTick,
     .TremoloTiming = TLfoTiming::NotOnFirstTick,
@@ -511,6 +551,10 @@ inline constexpr TMivoXMRules kS3mRules{
     .ExtraLetterEffects = false,
     .Memory = TEffectMemory::Shared,
     .InstrumentAlone = TInstrumentAlone::NamedSampleVolume,
+    .InstrumentRevives = TInstrumentRevives::Nothing,
+    .InstrumentRestartsEnvelopes = TEnvelopeRestart::Never,
+    .KeyboardGapIgnoresCell = false,
+    .SkippedInstrumentWaits = false,
     .InvalidInstrument = TInvalidInstrument::PlaysSound,
     .BareNoteReusesOffset = true,
     .OffsetPastEnd = TOffsetPastEnd::WrapIntoLoopElseStop,
@@ -526,6 +570,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
+    .PortamentoTakesOffset = false,
     .Waves = TLfoWaves::Peak127,
     .VibratoTiming = TLfoTiming::CurrentOnFirstTick,
     .TremoloTiming = TLfoTiming::CurrentOnFirstTick,
@@ -587,6 +632,10 @@ inline constexpr TMivoXMRules kItRules{
     .ExtraLetterEffects = true,
     .Memory = TEffectMemory::PerEffect,
     .InstrumentAlone = TInstrumentAlone::NewSampleAtOldNote,
+    .InstrumentRevives = TInstrumentRevives::StoppedNote,
+    .InstrumentRestartsEnvelopes = TEnvelopeRestart::Never,
+    .KeyboardGapIgnoresCell = true,
+    .SkippedInstrumentWaits = true,
     .InvalidInstrument = TInvalidInstrument::Ignored,
     .BareNoteReusesOffset = false,
     .OffsetPastEnd = TOffsetPastEnd::Ignored,
@@ -602,6 +651,7 @@ inline constexpr TMivoXMRules kItRules{
     .TonePortamentoSharesSlideMemory = true,
     .PortamentoSwitchesSample = true,
     .PortamentoTargetClears = true,
+    .PortamentoTakesOffset = true,
     .Waves = TLfoWaves::Peak64,
     .VibratoTiming = TLfoTiming::MoveThenPlay,
     .TremoloTiming = TLfoTiming::PlayThenMove,
@@ -657,8 +707,10 @@ constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool Ex
 
 // The IT header's flags. OldEffects: IT's "Old effects" (vibrato and tremolo from the second
 // tick, twice as deep, downwards first; tremor x + 1 / y + 1; an offset past the end plays
-// nothing); CompatibleGxx: tone portamento keeps its own memory and its sample; SampleMode:
-// the file plays samples directly (no instruments, no new-note actions).
+// nothing; an instrument number without a portamento starts the envelopes again);
+// CompatibleGxx: tone portamento keeps its own memory and its sample, and an instrument number
+// beside it starts the envelopes again; SampleMode: the file plays samples directly (no
+// instruments, no new-note actions).
 constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleMode)
 {
     TMivoXMRules r = kItRules;
@@ -674,8 +726,12 @@ constexpr TMivoXMRules ItRules(bool OldEffects, bool CompatibleGxx, bool SampleM
         r.TonePortamentoSharesSlideMemory = false;
         r.PortamentoSwitchesSample = false;
     }
+    r.InstrumentRestartsEnvelopes = OldEffects && CompatibleGxx ? TEnvelopeRestart::Always
+                                    : OldEffects                ? TEnvelopeRestart::WithoutPortamento
+                                    : CompatibleGxx             ? TEnvelopeRestart::WithPortamento
+                                                                : TEnvelopeRestart::Never;
     if (SampleMode) {
-        r.InvalidInstrument = TInvalidInstrument::Cuts;
+        r.InvalidInstrument = TInvalidInstrument::CutsAlsoAlone;
         r.NewNoteActions = false;
     }
     return r;

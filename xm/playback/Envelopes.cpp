@@ -60,8 +60,10 @@ void TMivoXMVoice::AutoVibrato()
     const TMivoXMRules& rules = FModule->FRules;
     if (rules.SampleAutoVibrato) {
         // The sample's: the LFO waves of amplitude 64 (Lfo.cpp), in pitch units; the sweep
-        // grows the depth by rate / 256 of a unit a tick up to the sample's depth.
-        if (!FSample || FSample->FVibratoDepth == 0)
+        // grows the depth by rate / 256 of a unit a tick up to the sample's depth. With speed 0
+        // the wave stands still and adds nothing, whatever its shape (a square or ramp would
+        // otherwise hold the pitch off the note).
+        if (!FSample || FSample->FVibratoDepth == 0 || FSample->FVibratoSpeed == 0)
             return;
         const TMivoXMSample& s = *FSample;
         FAutoVibratoSweep = std::min(FAutoVibratoSweep + s.FVibratoRate, s.FVibratoDepth << 8);

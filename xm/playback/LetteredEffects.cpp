@@ -86,6 +86,10 @@ void TMivoXMChannel::LetteredFirstTick(bool Repetition)
     const bool delayed = IsLetteredDelayedRow();
     if (!Repetition && !delayed)
         LetteredTrigger();
+    // A note delayed past the row never plays; its instrument number may wait for the next note.
+    if (!Repetition && delayed && DelayTick(Lo(FLettered.Parameter)) < 0 && FInstrumentNumber != 0 &&
+        FModule->FRules.SkippedInstrumentWaits)
+        FLettered.WaitingInstrument = FInstrumentNumber;
     LetteredEffectFirstTick(Repetition);
     if (!delayed)
         LetteredVolumeColumnFirstTick(Repetition);

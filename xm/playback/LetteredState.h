@@ -19,6 +19,9 @@ struct TLetteredState {
     std::int32_t VolumeColumnMemory = 0; // IT's volume-column a..d slides
     std::int32_t Key = 0;               // the format's note 0..119 last played (IT: its keyboard's key)
     bool Cut = false;                   // the note was cut (S3M ^^, SCx): a bare note stays silent
+    std::int32_t WaitingInstrument = 0; // an instrument number whose note did not play: the next bare note's
+    bool InstrumentMissing = false;     // the last instrument number named none (TInvalidInstrument::Ignored)
+    bool KeyCleared = false;            // a cut note in the note column (^^^) ended it: nothing brings it back but a note
 
     // Waves on 256 positions, waveforms 0 sine, 1 ramp down, 2 square, 3 random.
     std::int32_t VibratoPosition = 0, VibratoWaveform = 0;

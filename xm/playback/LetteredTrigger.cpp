@@ -6,8 +6,9 @@
 //   note + instrument         plays at the sample's volume       likewise
 //   instrument alone          the volume of its sample; the      likewise; another instrument's sample
 //                             sounding sample goes on            starts at the last note
-//   note + G/L (portamento)   slides; the sample goes on         slides; another sample starts at the old
-//                                                                pitch (not with Compatible Gxx)
+//   note + G/L (portamento)   slides; the sample goes on         slides; with an instrument number another
+//                                                                sample starts at the old pitch (not with
+//                                                                Compatible Gxx)
 //   an instrument that        ignored: the note plays with       sample mode: the note is cut;
 //   names nothing             the sound and volume it has        instruments: the old note goes on
 #include "xm/module/MivoXMModule.h"
@@ -32,6 +33,15 @@ const TMivoXMSample* KeySample(const TMivoXMModule& m, const TMivoXMInstrument& 
 
 std::int32_t RateOf(const TMivoXMSample& s) { return s.FMiddleCRate > 0 ? s.FMiddleCRate : 8363; }
 
+// Whether an instrument number beside Note (0 none), with or without a portamento, starts the
+// envelopes of the note that plays again.
+bool RestartsEnvelopes(TEnvelopeRestart Rule, bool Portamento, std::int32_t Note)
+{
+    if (Portamento)
+        return Rule == TEnvelopeRestart::WithPortamento || Rule == TEnvelopeRestart::Always;
+    return (Rule == TEnvelopeRestart::WithoutPortamento || Rule == TEnvelopeRestart::Always) && (Note == 0 || Note == kNoteOff);
+}
+
 } // namespace
 
 std::int32_t TMivoXMChannel::RateNotePeriod(std::int32_t Note, std::int32_t Rate) const
@@ -50,12 +60,46 @@ void TMivoXMChannel::LetteredTrigger()
                             ((FVolumeColumn & kHasVolume) && column >= kPortamentoColumnFirst && column <= kPortamentoColumnLast);
     const bool hasNote = note >= 1 && note <= 120;
     const TMivoXMInstrument* named = number >= 1 && number <= 255 ? m.FInstruments[static_cast<std::size_t>(number)].get() : nullptr;
+    // A bare note plays through an instrument number whose own note did not play (SkippedInstrumentWaits).
+    const std::int32_t waiting = FLettered.WaitingInstrument;
+    const TMivoXMInstrument* carried =
+        number == 0 && hasNote && waiting >= 1 && waiting <= 255 ? m.FInstruments[static_cast<std::size_t>(waiting)].get() : nullptr;
+    if (hasNote || number != 0)
+        FLettered.WaitingInstrument = 0;
+
+    // IT reads the keyboard first: a note the instrument maps to no sample is not played, nor
+    // the cell's volume read; the note that plays goes on under its own instrument.
+    if (r.KeyboardGapIgnoresCell && hasNote) {
+        const TMivoXMInstrument* keyboard = named ? named : number == 0 ? (carried ? carried : FInstrument) : nullptr;
+        if (keyboard && !KeySample(m, *keyboard, note - 1)) {
+            if (r.SkippedInstrumentWaits)
+                FLettered.WaitingInstrument = named ? number : carried ? waiting : 0;
+            return;
+        }
+    }
+    // An instrument number alone brings back a note that stopped before this row
+    // (InstrumentRevives), unless a cut note in the note column ended it or it faded out (its
+    // fade-out stays down; an envelope that ended at 0 ends the note, not its fade-out).
+    const bool envelopeEnded = FVolumeEnvelope.Playable() && FVolumeEnvelope.FEnded;
+    const bool fadedOut = FFadeout == 0 && !envelopeEnded;
+    const bool stopped = (!FActive || FFadeout == 0) && !fadedOut;
+    const bool revives = r.InstrumentRevives == TInstrumentRevives::StoppedNote && named && note == 0 && FSample &&
+                         !FLettered.KeyCleared && stopped;
 
     bool play = hasNote;
-    if (number != 0 && !named && hasNote && r.InvalidInstrument != TInvalidInstrument::PlaysSound) {
-        if (r.InvalidInstrument == TInvalidInstrument::Cuts)
+    const bool missing = number != 0 && !named;
+    if (missing && r.InvalidInstrument == TInvalidInstrument::Ignored)
+        FLettered.InstrumentMissing = true;
+    else if (named)
+        FLettered.InstrumentMissing = false;
+    if (missing && hasNote && r.InvalidInstrument != TInvalidInstrument::PlaysSound) {
+        if (r.InvalidInstrument == TInvalidInstrument::Cuts || r.InvalidInstrument == TInvalidInstrument::CutsAlsoAlone)
             CutNote();
         play = false;
+    } else if (missing && note == 0 && r.InvalidInstrument == TInvalidInstrument::CutsAlsoAlone) {
+        CutNote();
+    } else if (number == 0 && !carried && hasNote && FLettered.InstrumentMissing) {
+        return; // the channel's instrument is none: the note is not played, nor its volume read
     }
     // Where bare notes reuse the last offset, an instrument number without one (with a note or
     // alone) forgets it.
@@ -67,11 +111,13 @@ void TMivoXMChannel::LetteredTrigger()
     // duplicate check and the old note's new-note action, before the row's instrument and
     // volume touch the channel.
     if (r.NewNoteActions && play) {
-        const TMivoXMInstrument* next = named ? named : FInstrument;
+        const TMivoXMInstrument* next = named ? named : carried ? carried : FInstrument;
         const TMivoXMSample* sample = next ? KeySample(m, *next, key) : nullptr;
         if (sample && !(portamento && FActive && FSample && !FLettered.Cut))
             NewNoteActions(next, sample, key);
     }
+    if (carried)
+        FInstrument = carried;
     if (named) {
         FInstrument = named;
         FLettered.FinetuneRate = 0;
@@ -79,7 +125,7 @@ void TMivoXMChannel::LetteredTrigger()
         // again while it plays.
         if (const TMivoXMSample* s = KeySample(m, *named, key))
             FVolume = s->FVolume;
-        if (!hasNote && named != previous && FSample && r.InstrumentAlone == TInstrumentAlone::NewSampleAtOldNote) {
+        if (note == 0 && named != previous && FSample && r.InstrumentAlone == TInstrumentAlone::NewSampleAtOldNote) {
             if (const TMivoXMSample* s = KeySample(m, *named, key))
                 StartLetteredNote(*s, key);
         }
@@ -89,7 +135,7 @@ void TMivoXMChannel::LetteredTrigger()
         const TMivoXMSample* sample = KeySample(m, *FInstrument, key);
         const bool sliding = portamento && FActive && FSample && !FLettered.Cut;
         if (sliding) {
-            if (sample && sample != FSample && r.PortamentoSwitchesSample) {
+            if (sample && sample != FSample && r.PortamentoSwitchesSample && number != 0) {
                 // The new sample starts at the pitch that sounds, and slides to its own note.
                 const std::int32_t from = RateOf(*FSample), to = RateOf(*sample);
                 if (m.FLinearSlides)
@@ -97,6 +143,15 @@ void TMivoXMChannel::LetteredTrigger()
                 FSample = sample;
                 FRate = to;
                 StartVoice();
+            }
+            if (r.PortamentoTakesOffset && FEffect == Letter('O')) {
+                // The offset moves the sliding note's sample (an offset past its end does nothing).
+                FLettered.Offset = FLettered.Parameter * 256;
+                const std::int64_t offset = std::int64_t{FLettered.Offset} + FLettered.HighOffset;
+                if (offset < FSample->FLength) {
+                    FPosition = offset * kOneFrame;
+                    FBackward = false;
+                }
             }
             FTargetPeriod = RateNotePeriod(FInstrument->PlayedKey(key), FRate);
             FLettered.PortamentoTarget = true;
@@ -110,11 +165,19 @@ void TMivoXMChannel::LetteredTrigger()
         }
     }
 
-    if (note == kNoteCut)
+    if (note == kNoteCut) {
         CutNote();
-    else if (note == kNoteOff)
+        FLettered.KeyCleared = true;
+    } else if (note == kNoteOff) {
         KeyOff();
-    else if (note > 120 && note < kNoteCut)
+    }
+    if (revives) {
+        if (const TMivoXMSample* s = KeySample(m, *named, FLettered.Key))
+            StartLetteredNote(*s, FLettered.Key); // the voice had ended: it starts again
+    } else if (FActive && named && RestartsEnvelopes(r.InstrumentRestartsEnvelopes, portamento, note)) {
+        ReleaseUndone();
+    }
+    if (note > 120 && note < kNoteCut)
         NoteFade(); // IT's note fade (nothing in sample mode)
 
     if (FVolumeColumn & kHasVolume) {
@@ -123,6 +186,18 @@ void TMivoXMChannel::LetteredTrigger()
         else if (column >= 128 && column <= 192)
             SetPanning(std::min((column - 128) * 4, 255));
     }
+}
+
+// The note that plays goes on as if its key had just been pressed: its envelopes from the
+// start and held at their sustain, its fade-out stopped where it is. (The sample's own sustain
+// loop, once left, stays left.)
+void TMivoXMChannel::ReleaseUndone()
+{
+    for (TMivoXMEnvelopeHandler* e : {&FVolumeEnvelope, &FPanningEnvelope, &FPitchEnvelope}) {
+        e->SetPosition(0);
+        e->FHeld = true;
+    }
+    FFading = false;
 }
 
 // A note starts: Sample from its beginning (or the row's offset) at the pitch of Key.
@@ -145,8 +220,11 @@ void TMivoXMChannel::StartLetteredNote(const TMivoXMSample& Sample, std::int32_t
     FRate = FLettered.FinetuneRate > 0 ? FLettered.FinetuneRate : RateOf(Sample);
     FLettered.Key = Key;
     FLettered.Cut = false;
+    FLettered.KeyCleared = false;
     FPeriod = FTargetPeriod = RateNotePeriod(FInstrument ? FInstrument->PlayedKey(Key) : Key, FRate);
-    FLettered.PortamentoTarget = true;
+    // Where a reached target is forgotten (IT), a plain note leaves none: a later portamento
+    // without a note does not slide back to it after other slides.
+    FLettered.PortamentoTarget = !r.PortamentoTargetClears;
     FLettered.VibratoPosition = FLettered.TremoloPosition = FLettered.PanbrelloPosition = 0;
     FRetriggerCountdown = 0;
     FPanningDelta = 0;

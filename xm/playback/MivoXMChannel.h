@@ -171,6 +171,7 @@ private:
     void LetteredOtherTick();
     void LetteredTrigger();
     void StartLetteredNote(const TMivoXMSample& Sample, std::int32_t Note);
+    void ReleaseUndone();
     void RecallParameter();
     void LetteredEffectFirstTick(bool Repetition);
     void LetteredEffectOtherTick();
