@@ -75,6 +75,7 @@ struct S3mCase {
     int Speed = 4;
     int Flags = 0;
     std::vector<std::pair<int, S3mCell>> Second = {}; // channel 1
+    int Cwt = 0x1320;                                 // the writer: Scream Tracker 3.20
 };
 
 constexpr int C4 = 4 << 4; // S3M's C-4
@@ -88,6 +89,7 @@ std::vector<std::uint8_t> S3mSong(const S3mCase& c)
     b.Orders = {0, 0};
     b.Speed = c.Speed;
     b.Flags = c.Flags;
+    b.Cwt = c.Cwt;
     b.AddPattern();
     S3mInstrument in;
     in.Values.assign(4096, 0x2000);
@@ -135,7 +137,14 @@ std::vector<S3mCase> S3mCases()
         {"D2F: +2 once", {{0, Note(40, D, 0x2F)}}, Volume, {42, 42, 42, 42}},
         {"D23: the low nibble wins, -3 a tick", {{0, Note(40, D, 0x23)}}, Volume, {40, 37, 34, 31}},
         {"fast volume slides (flag 0x40): D04 on the first tick too", {{0, Note(40, D, 0x04)}}, Volume, {36, 32, 28, 24}, 4, 0x40},
-        {"K: the volume part as D, on the first tick too", {{0, Note(40, K, 0x2F)}}, Volume, {42, 42, 42, 42}},
+        // K and L: no volume slide on the first tick in a file ST3 wrote (so never a fine one).
+        {"an Impulse Tracker S3M: K2F, the volume part as D, on the first tick too", {{0, Note(40, K, 0x2F)}}, Volume,
+         {42, 42, 42, 42}, 4, 0, {}, 0x3320},
+        {"ST3's S3M: K2F does nothing", {{0, Note(40, K, 0x2F)}}, Volume, {40, 40, 40, 40}},
+        {"ST3's S3M, fast volume slides: K04 and L04 slide on the later ticks only",
+         {{0, Note(40, K, 0x04)}, {1, Effect(Letter('L'), 0x04)}}, Volume, {40, 36, 32, 28, 28, 24, 20, 16}, 4, 0x40},
+        {"an OpenMPT S3M, fast volume slides: K04 on the first tick too", {{0, Note(40, K, 0x04)}}, Volume,
+         {36, 32, 28, 24}, 4, 0x40, {}, 0x5120},
         // Vibrato: the first tick plays the current position without moving it.
         {"H4F from a new note, then H00",
          {{0, Note(255, H, 0x4F)}, {1, Effect(H, 0)}},
@@ -237,6 +246,37 @@ TEST(S3mPitch, NotesOfEveryOctave)
     }
 }
 
+TEST(S3mPitch, TrackersAfterSt3TuneInEqualTemperament)
+{
+    struct Row {
+        int Note;
+        std::uint32_t C2Spd;
+        int St3Period, EqualPeriod; // 14317056 / (C2Spd x 2^((note - C-4) / 12)), rounded
+    };
+    const Row rows[] = {
+        {4 << 4, 8363, 1712, 1712},
+        {4 << 4 | 9, 8363, 1016, 1018},     // the table's A is 3.4 cents sharp
+        {3 << 4 | 9, 8363, 2032, 2036},
+        {4 << 4 | 4, 8363, 1356, 1359},     // E-4: 1358.78
+        {4 << 4 | 9, 22050, 385, 386},      // 386.08
+    };
+    for (const Row& r : rows)
+        for (const int cwt : {0x1320, 0x3216, 0x4050, 0x5129, 0x2013}) {
+            S3mBuilder b;
+            b.Cwt = cwt;
+            b.AddPattern();
+            S3mInstrument in;
+            in.Values.assign(64, 0x2000);
+            in.Loop = true;
+            in.LoopEnd = 64;
+            in.C2Spd = r.C2Spd;
+            b.Instruments.push_back(in);
+            b.Cell(0, 0, 0) = {r.Note, 1, 255, 0, 0};
+            const bool equal = cwt >> 12 == 3 || cwt >> 12 == 4;
+            EXPECT_EQ(Ticks(b.Build(), Period, 1)[0], equal ? r.EqualPeriod : r.St3Period) << r.Note << " " << std::hex << cwt;
+        }
+}
+
 // ---- IT ----
 
 struct ItCase {
@@ -331,6 +371,12 @@ std::vector<ItCase> ItCases()
         {"R48 from 32", {{0, ItAt(32, R, 0x48)}}, Volume, {32, 38, 43, 46}},
         // Tremor: x on, y off (Old effects: x+1, y+1).
         {"I21", {{0, ItAt(-1, I, 0x21)}}, Volume, {64, 64, 0, 64, 64, 0}, 0x09, 6},
+        {"I31 then I13 on tick 2: the on phase keeps its 3 ticks, then 3 off and 1 on",
+         {{0, ItAt(-1, I, 0x31)}, {1, ItEffect(I, 0x13)}, {2, ItEffect(I, 0x13)}, {3, ItEffect(I, 0x13)}, {4, ItEffect(I, 0x13)}},
+         Volume, {64, 64, 64, 0, 0, 0, 64, 0, 0, 0}, 0x09, 2},
+        {"I13 then I31 on tick 2: the on tick, the off phase keeps its 3 ticks, then 3 on",
+         {{0, ItAt(-1, I, 0x13)}, {1, ItEffect(I, 0x31)}, {2, ItEffect(I, 0x31)}, {3, ItEffect(I, 0x31)}}, Volume,
+         {64, 0, 0, 0, 64, 64, 64, 0}, 0x09, 2},
         {"Old effects: I21", {{0, ItAt(-1, I, 0x21)}}, Volume, {64, 64, 64, 0, 0, 64}, kOldEffects, 6},
         {"J47 on the current pitch", {{0, ItAt(-1, J, 0x47)}}, PeriodDelta, {0, 256, 448, 0}},
         // Retrigger's count ignores a changed y until it runs out.

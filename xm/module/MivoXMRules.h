@@ -155,6 +155,9 @@ enum class TVolumeChain {
 struct TMivoXMRules {
     // ---- Notes and pitch ----
     TPitchModel Pitch;
+    // PeriodTable only: the note's period is the clock / (the sample's rate x 2^((note - C-4) / 12)),
+    // equal temperament, rather than the octave-0 table shifted by the octave.
+    bool EqualTemperament;
     // Amiga periods only: frequency in Hz = AmigaClock / period, periods counted in quarters of
     // ProTracker's (C-2 of a MOD, C-4 of an XM, is 4 x 428 = 1712).
     std::int32_t AmigaClock;
@@ -220,6 +223,9 @@ struct TMivoXMRules {
     TArpeggioOrder Arpeggio;
     TVolumeSlideReading VolumeSlides;
     bool VolumeSlidesOnFirstTick;  // the normal volume slides act on the first tick too
+    // The combined slides' volume part (K, L) does nothing on the row's first tick, not even a
+    // fine slide (fine slides under K and L so never act).
+    bool CombinedSlidesSkipFirstTick;
     bool TonePortamentoSharesSlideMemory; // tone portamento uses the pitch slides' memory
     bool PortamentoSwitchesSample; // a portamento note of another sample plays that sample
     bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next note
@@ -238,6 +244,9 @@ struct TMivoXMRules {
     // A tremolo's volume change: wave x depth >> TremoloShift.
     std::int32_t TremoloShift;
     TTremorLengths TremorLengths;
+    // A tremor phase lasts as long as the parameter said when the phase began, whatever a later
+    // one says (else each tick finds its place in the on + off cycle of this tick's parameter).
+    bool TremorPhasesKeepLength;
     std::int32_t PanningCommandTop; // the set-panning parameter that is hard right
     TFilterModel Filter;
     TMacroReading Macros;
@@ -264,6 +273,7 @@ struct TMivoXMRules {
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
 inline constexpr TMivoXMRules kModRules{
     .Pitch = TPitchModel::RelativeNote,
+    .EqualTemperament = false,
     .AmigaClock = 3546895 * 4,
     .SlideLowestPeriod = 113 * 4,
     .SlideHighestPeriod = 856 * 4,
@@ -298,6 +308,7 @@ inline constexpr TMivoXMRules kModRules{
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
@@ -310,6 +321,7 @@ inline constexpr TMivoXMRules kModRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
     .TremorLengths = TTremorLengths::AsWritten,
+    .TremorPhasesKeepLength = false,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -326,6 +338,7 @@ inline constexpr TMivoXMRules kModRules{
 // arpeggio counts its ticks down; an instrument number alone restores the playing sample.
 inline constexpr TMivoXMRules kXmRules{
     .Pitch = TPitchModel::RelativeNote,
+    .EqualTemperament = false,
     .AmigaClock = 8363 * 1712,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
@@ -360,6 +373,7 @@ inline constexpr TMivoXMRules kXmRules{
     .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
@@ -372,6 +386,7 @@ inline constexpr TMivoXMRules kXmRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 6,
     .TremorLengths = TTremorLengths::AsWritten,
+    .TremorPhasesKeepLength = false,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -389,6 +404,7 @@ inline constexpr TMivoXMRules kXmRules{
 // volume of the sample it names.
 inline constexpr TMivoXMRules kS3mRules{
     .Pitch = TPitchModel::PeriodTable,
+    .EqualTemperament = false,
     .AmigaClock = 14317056,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
@@ -423,6 +439,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
@@ -435,6 +452,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .VibratoMemoryKeepsScale = false,
     .TremoloShift = 5,
     .TremorLengths = TTremorLengths::AddOne,
+    .TremorPhasesKeepLength = false,
     .PanningCommandTop = 0x80,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::None,
@@ -452,6 +470,7 @@ inline constexpr TMivoXMRules kS3mRules{
 // no limits; instruments with new-note actions.
 inline constexpr TMivoXMRules kItRules{
     .Pitch = TPitchModel::MiddleCRate,
+    .EqualTemperament = false,
     .AmigaClock = 8363 * 1712,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
@@ -486,6 +505,7 @@ inline constexpr TMivoXMRules kItRules{
     .Arpeggio = TArpeggioOrder::TickModThree,
     .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = true,
     .PortamentoSwitchesSample = true,
     .PortamentoTargetClears = true,
@@ -498,6 +518,7 @@ inline constexpr TMivoXMRules kItRules{
     .VibratoMemoryKeepsScale = true,
     .TremoloShift = 5,
     .TremorLengths = TTremorLengths::ZeroAsOne,
+    .TremorPhasesKeepLength = true,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::PerNoteFine,
     .Macros = TMacroReading::EveryMessage,
@@ -510,10 +531,31 @@ inline constexpr TMivoXMRules kItRules{
     .SampleAutoVibrato = true,
 };
 
-// The S3M header's flags. FastVolumeSlides: the header's flag or a file of ST3 3.00;
-// AmigaLimits: periods stay within the Amiga's 452..3424; ExtraLetters: an S3M that Impulse
-// Tracker or a later tracker wrote, whose extra letters then play.
-constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool ExtraLetters)
+// The tracker that wrote an S3M file, from the high nibble of its header's "created with" word.
+enum class TS3mWriter {
+    ScreamTracker3, // 1
+    ImpulseLike,    // 3 Impulse Tracker, 4 Schism Tracker
+    OpenMpt,        // 5
+    Other
+};
+
+constexpr TS3mWriter S3mWriter(std::int32_t CreatedWith)
+{
+    switch (CreatedWith >> 12) {
+    case 1: return TS3mWriter::ScreamTracker3;
+    case 3:
+    case 4: return TS3mWriter::ImpulseLike;
+    case 5: return TS3mWriter::OpenMpt;
+    default: return TS3mWriter::Other;
+    }
+}
+
+// The S3M header's flags and its writer. FastVolumeSlides: the header's flag or a file of ST3
+// 3.00; AmigaLimits: periods stay within the Amiga's 452..3424. A file Scream Tracker 3 wrote
+// keeps K and L's volume slides off the row's first tick (as ST3 plays them); one Impulse
+// Tracker or a later tracker wrote plays the extra letters; Impulse Tracker and Schism Tracker
+// tune the notes of their S3M files in equal temperament (OpenMPT's files keep ST3's table).
+constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, TS3mWriter Writer)
 {
     TMivoXMRules r = kS3mRules;
     r.VolumeSlidesOnFirstTick = FastVolumeSlides;
@@ -521,7 +563,9 @@ constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool Ex
         r.PeriodLowest = 452;
         r.PeriodHighest = 3424;
     }
-    r.ExtraLetterEffects = ExtraLetters;
+    r.CombinedSlidesSkipFirstTick = Writer == TS3mWriter::ScreamTracker3;
+    r.ExtraLetterEffects = Writer == TS3mWriter::ImpulseLike || Writer == TS3mWriter::OpenMpt;
+    r.EqualTemperament = Writer == TS3mWriter::ImpulseLike;
     return r;
 }
 
