@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -210,10 +211,18 @@ TEST(ItFilter, PortamentoAndTheFilterOfTheNoteBefore)
     EXPECT_TRUE(ch.FFilterActive);
     EXPECT_EQ(ch.FFilterHistory, (std::array<std::int32_t, 4>{}));
 
-    ch.FCutoff = 127; // Z7F during the note: still filtered, at cutoff 127
+    // Z7F during the note, without resonance: still filtered, with the filter it had (cutoff
+    // 0x50), not opened to cutoff 127's 5 kHz low-pass.
+    const std::array<std::int32_t, 3> before{ch.FFilterA0, ch.FFilterB0, ch.FFilterB1};
+    EXPECT_NEAR(ch.FFilterA0, ItFormula(0x50, 0).A0 * (1 << 24), 1);
+    ch.FCutoff = 127;
     ch.Update();
     EXPECT_TRUE(ch.FFilterActive);
-    EXPECT_NEAR(ch.FFilterA0, ItFormula(127, 0).A0 * (1 << 24), 1);
+    EXPECT_EQ((std::array<std::int32_t, 3>{ch.FFilterA0, ch.FFilterB0, ch.FFilterB1}), before);
+    ch.FResonance = 0x10; // with resonance, cutoff 127 is computed
+    ch.Update();
+    EXPECT_NEAR(ch.FFilterA0, ItFormula(127, 0x10).A0 * (1 << 24), 1);
+    ch.FResonance = 0;
 
     ch.FInstrument = nullptr;
     ch.NoteStartsFilter(false); // Z7F next to a new note: not filtered
