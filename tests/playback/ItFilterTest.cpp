@@ -355,6 +355,46 @@ TEST(ItFilter, ZxxThroughTheFilesMacroBlock)
                              });
 }
 
+// The variables n (the note as written) and o (the last Oxx) in a pattern, one row a tick.
+TEST(ItFilter, MacroVariablesNoteAndOffset)
+{
+    ItBuilder b;
+    b.Speed = 1;
+    b.AddPattern(16);
+    ItSample s;
+    s.Values.assign(0x4000, 1000);
+    b.Samples.push_back(s);
+    b.Instruments.push_back({});
+    b.MidiConfig = MacroBlock({
+        {9, "F0F000n"},  // SF0: the note as cutoff
+        {10, "F0F001o"}, // SF1: the offset's parameter as resonance
+        {11, "F0F000m"}, // SF2: m as the cutoff too
+    });
+    const int z = Letter('Z'), S = Letter('S'), O = Letter('O');
+    struct Row {
+        ItCell Cell;
+        int Cutoff, Resonance;
+    } rows[] = {
+        {{ItNote(4, 2), 1, -1, z, 0}, 50, 0},
+        {{-1, 0, -1, S, 0xF1}, 50, 0},
+        {{-1, 0, -1, z, 0}, 50, 0},          // no Oxx yet
+        {{ItNote(5, 4), 1, -1, O, 0x33}, 50, 0},
+        {{-1, 0, -1, z, 0}, 50, 0x33},
+        {{-1, 0, -1, S, 0xF2}, 50, 0x33},
+        {{-1, 0, -1, z, 0}, 64, 0x33},       // E-5
+    };
+    for (int r = 0; r < static_cast<int>(std::size(rows)); ++r)
+        b.Put(0, r, 0, rows[r].Cell);
+    auto m = LoadAtRate(b.Build());
+    m->Reset();
+    for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
+        m->Tick();
+        const TMivoXMChannel& ch = *m->FChannels[0];
+        EXPECT_EQ(ch.FCutoff, rows[r].Cutoff) << "row " << r;
+        EXPECT_EQ(ch.FResonance, rows[r].Resonance) << "row " << r;
+    }
+}
+
 // Zxx and SFx in a pattern (IT's default macros), one row a tick: the macros run after the
 // row's note, so a Z7F next to a new note leaves it unfiltered, but not next to a portamento;
 // a portamento does not take the instrument's cutoff.
