@@ -268,6 +268,9 @@ struct TMivoXMRules {
     // The auto-vibrato comes from the sample (its sweep grows the depth by rate / 256 a tick)
     // rather than the instrument (the depth reaches full after "sweep" ticks).
     bool SampleAutoVibrato;
+    // A ping-pong loop of L frames turns round half a frame before its end, so that its end
+    // frame is not played twice: there and back is 2L - 1 frames (else it turns at the end: 2L).
+    bool PingPongEndPlayedOnce;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
@@ -332,6 +335,7 @@ inline constexpr TMivoXMRules kModRules{
     .NoteStartVariations = false,
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
+    .PingPongEndPlayedOnce = false,
 };
 
 // XM: Amiga periods play C-4 (period 1712) at 8363 Hz; no slide limits; FastTracker 2's
@@ -397,6 +401,7 @@ inline constexpr TMivoXMRules kXmRules{
     .NoteStartVariations = false,
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
+    .PingPongEndPlayedOnce = false,
 };
 
 // S3M: Scream Tracker 3.2x. Its clock 14317056 Hz / period (C-4 at 1712), periods from the
@@ -463,6 +468,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .NoteStartVariations = false,
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
+    .PingPongEndPlayedOnce = false,
 };
 
 // IT: Impulse Tracker 2.14+. Notes at C5Speed x 2^((note - C-5) / 12), slid as 1/768 octave
@@ -529,6 +535,7 @@ inline constexpr TMivoXMRules kItRules{
     .NoteStartVariations = true,
     .NewNoteActions = true,
     .SampleAutoVibrato = true,
+    .PingPongEndPlayedOnce = true,
 };
 
 // The tracker that wrote an S3M file, from the high nibble of its header's "created with" word.
