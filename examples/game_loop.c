@@ -1,6 +1,7 @@
 /* A game's music with libmivoxm: the song under the game loop, ducked under a line of
  * dialogue, a layer (channel) dropped when the danger passes, a checkpoint seek after those
- * mix changes, a crossfade into a second song (the same module from its second half, standing
+ * mix changes (faded over, without a click), sound effects on the player's own effect voices
+ * (a pickup sound the game made, and one of the song's instruments as a jingle), a crossfade into a second song (the same module from its second half, standing
  * in for a level's next tune), a beat the game acts on from the song's row events, and a level
  * meter. Writes what it would have played as 16-bit stereo samples and prints what a game's
  * screen would show.
@@ -63,6 +64,24 @@ int main(int argc, char** argv)
     mivoxm_set_stereo_separation(music, 60);   /* softer than the hard-panned original */
     mivoxm_prepare_seeking(music);             /* every seek cheap from here on (a game's loader thread could do this) */
     mivoxm_seek_seconds(next, mivoxm_get_duration(next) / 2); /* the second tune starts in the middle */
+    mivoxm_set_seek_fade(music, 5);            /* a seek fades over in 5 ms: no click */
+
+    /* Sound effects: four voices of their own, mixed with the music (made now: no allocation later),
+     * and a pickup sound the game makes itself, a falling triangle wave, copied into the player. */
+    static int16_t pickup[RATE / 8];
+    for (int i = 0; i < RATE / 8; ++i) {
+        const int period = 40 + i / 200, phase = i % period, level = 12000 - i * 12000 / (RATE / 8);
+        pickup[i] = (int16_t)((phase < period / 2 ? phase : period - phase) * 4 * level / period - level);
+    }
+    int pickup_id = 0;
+    if (mivoxm_sfx_set_voices(music, 4) != MIVOXM_OK ||
+        (pickup_id = mivoxm_sfx_add_pcm_s16(music, pickup, RATE / 8, 1, -1)) < 0) {
+        fclose(out);
+        mivoxm_destroy(music);
+        mivoxm_destroy(next);
+        return fail("sound effects", pickup_id < 0 ? pickup_id : MIVOXM_E_NO_MEMORY);
+    }
+    int jingle = 0;
 
     int16_t block[2 * FRAMES_PER_TICK], second[2 * FRAMES_PER_TICK];
     int status = 0, beats = 0;
@@ -77,6 +96,12 @@ int main(int argc, char** argv)
             mivoxm_set_channel_mute(music, info.channels - 1, 1); /* the danger layer off */
         if (tick == 3 * FPS + 10 && mivoxm_get_duration(music) > 2.0)
             mivoxm_seek_seconds(music, 2.0);        /* back to the checkpoint: the mix stays, the seek is cheap */
+        if (tick % FPS == FPS / 2)                  /* the player picks something up, on the right */
+            mivoxm_sfx_play_pcm(music, pickup_id, RATE, 48, 200);
+        if (tick == 3 * FPS && info.instruments > 0) /* a jingle from the song's first instrument, C-5 */
+            jingle = mivoxm_sfx_play_instrument(music, 1, 61, 64, 128);
+        if (tick == 3 * FPS + 25 && jingle > 0)
+            mivoxm_sfx_fade(music, jingle, 300);    /* it fades out over 0.3 s; a seek does not cut it */
 
         /* The music: the first tune, and during the crossfade the second under it. Each fades by
          * its gain in millibels (the ramp is the library's; the sum is the game's). */

@@ -19,7 +19,8 @@
  * Memory: mivoxm_create and the loads allocate; so do the seeks and the song's map (the
  * seek copies, 64 MiB at most, and the map of its rows), the first time they are needed
  * after a load, a subsong choice or an interpolation change (mivoxm_prepare_seeking makes
- * them ahead). Rendering, the settings and the getters allocate nothing.
+ * them ahead); so do mivoxm_sfx_set_voices and mivoxm_sfx_add_pcm_... (since 1.2). Rendering,
+ * the settings, the getters and the other sound-effect calls allocate nothing.
  *
  * Errors: calls that can fail answer 0 or a negative MIVOXM_E_... code;
  * mivoxm_error_string gives its meaning. Bad arguments (a NULL player or buffer, a value
@@ -85,6 +86,7 @@ extern "C" {
 #define MIVOXM_E_NO_MEMORY (-4)        /* memory ran out */
 #define MIVOXM_E_NO_MODULE (-5)        /* the call needs a loaded module */
 #define MIVOXM_E_NOT_PLAYED (-6)       /* since 1.2: the song never plays the position asked for */
+#define MIVOXM_E_NO_VOICES (-7)        /* since 1.2: the player has no sound-effect voices (mivoxm_sfx_set_voices) */
 
 /* Interpolation kinds, from the cheapest to the cleanest. */
 #define MIVOXM_INTERPOLATION_NONE 0
@@ -224,7 +226,9 @@ MIVOXM_API double mivoxm_get_position_seconds(const mivoxm_player* player);
  * most: a very heavy long song spaces them wider); a later seek renders only from the
  * nearest copy before it. mivoxm_prepare_seeking makes every copy ahead, on another thread.
  * Gain, mute and channel volume keep the copies (since 1.2); another interpolation needs
- * copies of its own. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
+ * copies of its own: the copies hold the mixer's memories (the filter's history, the ramps'
+ * and click removal's levels), which follow the interpolated signal, so a copy played on with
+ * another interpolation would give output no straight play gives. MIVOXM_E_INVALID_ARGUMENT for a time outside the song,
  * MIVOXM_E_NO_MODULE without a module, MIVOXM_E_NO_MEMORY when the copies cannot be kept
  * (play then stands at the song's start). */
 MIVOXM_API int mivoxm_seek_seconds(mivoxm_player* player, double seconds);
@@ -472,6 +476,83 @@ typedef struct mivoxm_event {
  * capacity 0) and answers how many that call met (more than capacity when the list was too
  * short: the first ones are copied), or a negative code. */
 MIVOXM_API int mivoxm_get_events(const mivoxm_player* player, mivoxm_event* events, int capacity);
+
+/* A fade across a seek (since 1.2), for a game that jumps in its music: after every seek
+ * (mivoxm_seek_seconds, _seek_order, _seek_order_row), rewind and subsong choice, the output
+ * goes over in a straight line, in `milliseconds` (0..1000; 0, the default, none), from the last
+ * frame the render calls gave before it to what plays at the new place, so the waveform makes no
+ * jump (a click). The fade is applied to the output (sound effects included) after the mix; it
+ * does not change what plays, the events or the positions. Off, the output is byte for byte
+ * that without this call; on, the first frames after a seek are no longer those a straight play
+ * gives (the rest are). Nothing is faded after a load, or before anything was rendered. Kept
+ * across loads. */
+MIVOXM_API int mivoxm_set_seek_fade(mivoxm_player* player, int milliseconds);
+
+/* Sound effects on voices of their own (since 1.2): a game's effects mixed with the song by the
+ * same mixer, in the same render calls, without a second mixer. A player has no effect voices
+ * until mivoxm_sfx_set_voices makes them. Each mivoxm_sfx_play_... takes a free voice, or the one
+ * started longest ago when none is free (it ends there, without a click), and answers an id
+ * (a positive number naming that play: a later play on the same voice has another id; calls with
+ * an id whose play has ended do nothing and answer MIVOXM_OK). Effects play from the next frame
+ * rendered, with the player's interpolation, clipping and stereo separation, and are heard while
+ * the song renders: at the song's end (when it does not repeat) they wait with it, so a game's
+ * music plays with mivoxm_set_repeat(player, -1).
+ *   Nothing the song does reaches them: not its speed, tempo, global volume or volume
+ * commands, not the tempo and pitch factors, the program's gain, mute and channel volumes; seeks,
+ * rewinds and subsong choices do not disturb them (they play on through them: they are no part of
+ * the song's state, and with no effect sounding a seek's output is byte for byte what it is
+ * without effects). Each effect runs on a clock of its own, a tick every 1/50 s from its start, at
+ * which its instrument's envelopes step and its fade goes on; what it sounds depends only on the
+ * frames rendered since it started, never on how the render calls cut them. A load ends the
+ * effects that play the module's instruments and samples (those of handed-in PCM play on).
+ *   volume 0..64: 64 plays the sample at unit gain, the level of a MOD or XM note at full
+ * volume and full global volume (a module's sample is scaled by its default volume too; IT's
+ * sample and instrument global volumes and the song's mixing volume are not applied);
+ * panning 0 left, 128 centre, 255 right (the song's panning law: 255 gives 255/256 right).
+ * Threads and cost as for the other calls (a few microseconds); mivoxm_sfx_set_voices and
+ * mivoxm_sfx_add_pcm_... allocate (call them at a level's start, not under the audio lock), the
+ * others allocate nothing. */
+#define MIVOXM_SFX_MAX_VOICES 64
+#define MIVOXM_SFX_ALL 0 /* mivoxm_sfx_stop, mivoxm_sfx_fade: every effect voice */
+/* Makes `count` effect voices (0..MIVOXM_SFX_MAX_VOICES; 0 none, the default), ending every
+ * effect that plays. MIVOXM_E_NO_MEMORY when memory runs out (the player then has none). */
+MIVOXM_API int mivoxm_sfx_set_voices(mivoxm_player* player, int count);
+/* Hands PCM to the player for mivoxm_sfx_play_pcm: `frames` frames (1..16777216) of `channels`
+ * (1, or 2 interleaved) values, 16-bit or float (-1..1; beyond, clamped; NaN is 0). The values are
+ * copied: the caller's buffer may go as soon as the call returns, and the copy is kept until
+ * mivoxm_sfx_remove_pcm or mivoxm_destroy (loads keep it). loop_start -1 plays it once; 0 ..
+ * frames - 1 plays on from there to the end and again until the effect is stopped or faded.
+ * Answers an id (1 or more) or a negative code; it needs no module. */
+MIVOXM_API int mivoxm_sfx_add_pcm_s16(mivoxm_player* player, const int16_t* data, size_t frames, int channels,
+                                      int loop_start);
+MIVOXM_API int mivoxm_sfx_add_pcm_float(mivoxm_player* player, const float* data, size_t frames, int channels,
+                                        int loop_start);
+/* Ends at once the effects that play it, and frees it. */
+MIVOXM_API int mivoxm_sfx_remove_pcm(mivoxm_player* player, int pcm);
+/* Plays handed-in PCM at `frequency` frames a second (1..1000000: its own rate plays it at its
+ * pitch, twice that an octave up), volume 0..64, panning 0..255. Answers a voice id, or
+ * MIVOXM_E_NO_VOICES, MIVOXM_E_INVALID_ARGUMENT. */
+MIVOXM_API int mivoxm_sfx_play_pcm(mivoxm_player* player, int pcm, double frequency, int volume, int panning);
+/* Plays instrument 1..255 of the loaded module at `note` (a MIVOXM_NOTE value 1..96 in MOD and
+ * XM, 1..MIVOXM_NOTE_MAX in S3M and IT, as in its patterns: the instrument's keyboard or sample
+ * map picks the sample, played at that note's pitch), with the instrument's volume and panning
+ * envelopes and fade-out as a note of the song has them while its key is held (no pitch envelope,
+ * auto-vibrato or filter). It sounds until the sample or its envelope ends, or it is stopped or
+ * faded. MIVOXM_E_INVALID_ARGUMENT for an instrument the module lacks or a note that plays no
+ * sample, MIVOXM_E_NO_MODULE before a load. */
+MIVOXM_API int mivoxm_sfx_play_instrument(mivoxm_player* player, int instrument, int note, int volume, int panning);
+/* Plays sample 0 .. mivoxm_get_sample_count - 1 of instrument 1..255 (as mivoxm_get_sample_name
+ * names them) at `note` (1..MIVOXM_NOTE_MAX; the note that plays a sample at its own rate is the
+ * format's, as for patterns), without envelopes. Errors as mivoxm_sfx_play_instrument. */
+MIVOXM_API int mivoxm_sfx_play_sample(mivoxm_player* player, int instrument, int sample, int note, int volume,
+                                      int panning);
+/* Ends effect `voice` (or every one: MIVOXM_SFX_ALL) within a few milliseconds, without a click. */
+MIVOXM_API int mivoxm_sfx_stop(mivoxm_player* player, int voice);
+/* Fades effect `voice` (or every one: MIVOXM_SFX_ALL) to silence in a straight line over
+ * `milliseconds` (0..60000; at least one 1/50 s tick), then ends it. */
+MIVOXM_API int mivoxm_sfx_fade(mivoxm_player* player, int voice, int milliseconds);
+/* 1 while the effect of that id sounds, 0 once it has ended; a negative code for a bad id. */
+MIVOXM_API int mivoxm_sfx_is_playing(const mivoxm_player* player, int voice);
 
 #ifdef __cplusplus
 }

@@ -212,6 +212,8 @@ TEST(Contract, MisuseOfTheNewCalls)
     mivoxm_subsong_info small{};
     small.struct_size = sizeof(size_t);
     mivoxm_event events[2];
+    const std::int16_t pcm16[4] = {1, 2, 3, 4};
+    const float pcmf[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     constexpr int kBad = MIVOXM_E_INVALID_ARGUMENT, kNone = MIVOXM_E_NO_MODULE;
     const struct {
         const char* Call;
@@ -250,12 +252,66 @@ TEST(Contract, MisuseOfTheNewCalls)
         {"get_events(NULL)", mivoxm_get_events(nullptr, events, 2), kBad},
         {"get_events(events NULL, capacity 2)", mivoxm_get_events(p.get(), nullptr, 2), kBad},
         {"get_events(capacity -1)", mivoxm_get_events(p.get(), events, -1), kBad},
+        {"set_seek_fade(NULL)", mivoxm_set_seek_fade(nullptr, 5), kBad},
+        {"set_seek_fade(-1)", mivoxm_set_seek_fade(p.get(), -1), kBad},
+        {"set_seek_fade(1001)", mivoxm_set_seek_fade(p.get(), 1001), kBad},
+        {"sfx_set_voices(NULL)", mivoxm_sfx_set_voices(nullptr, 4), kBad},
+        {"sfx_set_voices(-1)", mivoxm_sfx_set_voices(p.get(), -1), kBad},
+        {"sfx_set_voices(65)", mivoxm_sfx_set_voices(p.get(), MIVOXM_SFX_MAX_VOICES + 1), kBad},
+        {"sfx_play_pcm without voices", mivoxm_sfx_play_pcm(p.get(), 1, 44100, 64, 128), MIVOXM_E_NO_VOICES},
+        {"sfx_play_instrument without voices", mivoxm_sfx_play_instrument(p.get(), 1, 49, 64, 128), MIVOXM_E_NO_VOICES},
+        {"sfx_play_sample without voices", mivoxm_sfx_play_sample(p.get(), 1, 0, 49, 64, 128), MIVOXM_E_NO_VOICES},
+        {"sfx_set_voices(2)", mivoxm_sfx_set_voices(p.get(), 2), MIVOXM_OK},
+        {"sfx_set_voices(2) before a load", mivoxm_sfx_set_voices(empty.get(), 2), MIVOXM_OK},
+        {"sfx_add_pcm_s16(NULL)", mivoxm_sfx_add_pcm_s16(nullptr, pcm16, 4, 1, -1), kBad},
+        {"sfx_add_pcm_s16(data NULL)", mivoxm_sfx_add_pcm_s16(p.get(), nullptr, 4, 1, -1), kBad},
+        {"sfx_add_pcm_s16(0 frames)", mivoxm_sfx_add_pcm_s16(p.get(), pcm16, 0, 1, -1), kBad},
+        {"sfx_add_pcm_s16(2^24 + 1 frames)", mivoxm_sfx_add_pcm_s16(p.get(), pcm16, (size_t{1} << 24) + 1, 1, -1), kBad},
+        {"sfx_add_pcm_s16(3 channels)", mivoxm_sfx_add_pcm_s16(p.get(), pcm16, 4, 3, -1), kBad},
+        {"sfx_add_pcm_s16(loop_start -2)", mivoxm_sfx_add_pcm_s16(p.get(), pcm16, 4, 1, -2), kBad},
+        {"sfx_add_pcm_s16(loop_start = frames)", mivoxm_sfx_add_pcm_s16(p.get(), pcm16, 4, 1, 4), kBad},
+        {"sfx_add_pcm_float(NULL)", mivoxm_sfx_add_pcm_float(nullptr, pcmf, 2, 2, -1), kBad},
+        {"sfx_add_pcm_float(data NULL)", mivoxm_sfx_add_pcm_float(p.get(), nullptr, 2, 2, -1), kBad},
+        {"sfx_add_pcm_float(0 channels)", mivoxm_sfx_add_pcm_float(p.get(), pcmf, 2, 0, -1), kBad},
+        {"sfx_add_pcm_float(loop_start 2 of 2 frames)", mivoxm_sfx_add_pcm_float(p.get(), pcmf, 2, 2, 2), kBad},
+        {"sfx_remove_pcm(NULL)", mivoxm_sfx_remove_pcm(nullptr, 1), kBad},
+        {"sfx_remove_pcm(1, none added)", mivoxm_sfx_remove_pcm(p.get(), 1), kBad},
+        {"sfx_remove_pcm(0)", mivoxm_sfx_remove_pcm(p.get(), 0), kBad},
+        {"sfx_play_pcm(NULL)", mivoxm_sfx_play_pcm(nullptr, 1, 44100, 64, 128), kBad},
+        {"sfx_play_pcm(1, none added)", mivoxm_sfx_play_pcm(p.get(), 1, 44100, 64, 128), kBad},
+        {"sfx_play_instrument(NULL)", mivoxm_sfx_play_instrument(nullptr, 1, 49, 64, 128), kBad},
+        {"sfx_play_instrument before a load", mivoxm_sfx_play_instrument(empty.get(), 1, 49, 64, 128), kNone},
+        {"sfx_play_instrument(0)", mivoxm_sfx_play_instrument(p.get(), 0, 49, 64, 128), kBad},
+        {"sfx_play_instrument(2, not in the module)", mivoxm_sfx_play_instrument(p.get(), 2, 49, 64, 128), kBad},
+        {"sfx_play_instrument(256)", mivoxm_sfx_play_instrument(p.get(), 256, 49, 64, 128), kBad},
+        {"sfx_play_instrument(note 0)", mivoxm_sfx_play_instrument(p.get(), 1, 0, 64, 128), kBad},
+        {"sfx_play_instrument(note 97 in a MOD)", mivoxm_sfx_play_instrument(p.get(), 1, 97, 64, 128), kBad},
+        {"sfx_play_instrument(volume 65)", mivoxm_sfx_play_instrument(p.get(), 1, 49, 65, 128), kBad},
+        {"sfx_play_instrument(volume -1)", mivoxm_sfx_play_instrument(p.get(), 1, 49, -1, 128), kBad},
+        {"sfx_play_instrument(panning 256)", mivoxm_sfx_play_instrument(p.get(), 1, 49, 64, 256), kBad},
+        {"sfx_play_instrument(panning -1)", mivoxm_sfx_play_instrument(p.get(), 1, 49, 64, -1), kBad},
+        {"sfx_play_sample(NULL)", mivoxm_sfx_play_sample(nullptr, 1, 0, 49, 64, 128), kBad},
+        {"sfx_play_sample before a load", mivoxm_sfx_play_sample(empty.get(), 1, 0, 49, 64, 128), kNone},
+        {"sfx_play_sample(sample 1 of 1)", mivoxm_sfx_play_sample(p.get(), 1, 1, 49, 64, 128), kBad},
+        {"sfx_play_sample(sample -1)", mivoxm_sfx_play_sample(p.get(), 1, -1, 49, 64, 128), kBad},
+        {"sfx_play_sample(note 121)", mivoxm_sfx_play_sample(p.get(), 1, 0, 121, 64, 128), kBad},
+        {"sfx_stop(NULL)", mivoxm_sfx_stop(nullptr, MIVOXM_SFX_ALL), kBad},
+        {"sfx_stop(-1)", mivoxm_sfx_stop(p.get(), -1), kBad},
+        {"sfx_stop(a voice past the count)", mivoxm_sfx_stop(p.get(), (1 << 6) | 5), kBad},
+        {"sfx_fade(NULL)", mivoxm_sfx_fade(nullptr, MIVOXM_SFX_ALL, 10), kBad},
+        {"sfx_fade(-1 ms)", mivoxm_sfx_fade(p.get(), MIVOXM_SFX_ALL, -1), kBad},
+        {"sfx_fade(60001 ms)", mivoxm_sfx_fade(p.get(), MIVOXM_SFX_ALL, 60001), kBad},
+        {"sfx_fade(17)", mivoxm_sfx_fade(p.get(), 17, 10), kBad},
+        {"sfx_is_playing(NULL)", mivoxm_sfx_is_playing(nullptr, 64), kBad},
+        {"sfx_is_playing(0)", mivoxm_sfx_is_playing(p.get(), 0), kBad},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Got, c.Expected) << c.Call;
     EXPECT_EQ(mivoxm_get_last_error(p.get()), kBad);
-    // Nothing above changed the player: it plays its song from the start, 64 rows.
+    // Nothing above changed the player: it plays its song from the start, 64 rows, and no
+    // effect sounds.
     EXPECT_EQ(Render(p.get(), 1u << 24), static_cast<std::size_t>(64 * kRow));
+    EXPECT_EQ(mivoxm_sfx_is_playing(p.get(), 64), 0);
 }
 
 } // namespace contract_test

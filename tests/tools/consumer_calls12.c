@@ -1,7 +1,7 @@
 /* The calls of the C interface since 1.2, from a C program built against the installed
  * package (shared, and static with pkg-config --static): loading from a FILE and from
  * callbacks, seek copies made ahead, seeks to an order and row, subsongs, events, loops, the
- * end as a code, metering and voices.
+ * end as a code, metering and voices, sound effects and the fade across a seek.
  * Usage: consumer_calls12 MODULE.mod; exit status 0 when every check holds. */
 #include <mivoxm/mivoxm.h>
 
@@ -86,6 +86,40 @@ int main(int argc, char** argv)
     CHECK(mivoxm_get_channel_state(q, 0, &state) == MIVOXM_OK &&
           (state.note <= MIVOXM_NOTE_MAX || state.note == MIVOXM_NOTE_OFF || state.note == MIVOXM_NOTE_CUT ||
            state.note == MIVOXM_NOTE_FADE));
+
+    /* Sound effects: a handed-in sound over the song, alike however the render is cut, on top of
+     * what the song alone plays; stopped, faded, removed. */
+    static int16_t hum[400], c[2 * 2000], d[2 * 2000], e[2 * 2000];
+    for (int i = 0; i < 400; ++i)
+        hum[i] = (int16_t)(i % 100 < 50 ? 8000 : -8000);
+    CHECK(mivoxm_set_repeat(p, -1) == MIVOXM_OK && mivoxm_set_repeat(q, -1) == MIVOXM_OK);
+    CHECK(mivoxm_sfx_play_pcm(p, 1, 44100, 64, 128) == MIVOXM_E_NO_VOICES);
+    CHECK(strcmp(mivoxm_error_string(MIVOXM_E_NO_VOICES), mivoxm_error_string(12345)) != 0);
+    CHECK(mivoxm_sfx_set_voices(p, 2) == MIVOXM_OK && mivoxm_sfx_set_voices(q, 2) == MIVOXM_OK);
+    const int pcm_p = mivoxm_sfx_add_pcm_s16(p, hum, 400, 1, 0), pcm_q = mivoxm_sfx_add_pcm_s16(q, hum, 400, 1, 0);
+    CHECK(pcm_p > 0 && pcm_q > 0);
+    CHECK(mivoxm_rewind(p) == MIVOXM_OK && mivoxm_rewind(q) == MIVOXM_OK);
+    const int voice_p = mivoxm_sfx_play_pcm(p, pcm_p, 30000.0, 64, 100);
+    const int voice_q = mivoxm_sfx_play_pcm(q, pcm_q, 30000.0, 64, 100);
+    CHECK(voice_p > 0 && voice_q > 0 && mivoxm_sfx_is_playing(p, voice_p) == 1);
+    CHECK(mivoxm_render_s16(p, c, 2000) == 2000);
+    CHECK(mivoxm_render_s16(q, d, 700) == 700 && mivoxm_render_s16(q, d + 2 * 700, 1300) == 1300);
+    CHECK(memcmp(c, d, sizeof c) == 0);
+    CHECK(mivoxm_sfx_stop(q, voice_q) == MIVOXM_OK && mivoxm_sfx_fade(p, MIVOXM_SFX_ALL, 20) == MIVOXM_OK);
+    CHECK(mivoxm_render_s16(p, c, 2000) == 2000 && mivoxm_render_s16(q, d, 2000) == 2000);
+    CHECK(mivoxm_sfx_is_playing(p, voice_p) == 0 && mivoxm_sfx_is_playing(q, voice_q) == 0);
+    CHECK(mivoxm_sfx_remove_pcm(p, pcm_p) == MIVOXM_OK && mivoxm_sfx_play_pcm(p, pcm_p, 30000.0, 64, 100) < 0);
+    CHECK(mivoxm_rewind(q) == MIVOXM_OK && mivoxm_render_s16(q, e, 2000) == 2000); /* the song alone */
+    CHECK(mivoxm_rewind(q) == MIVOXM_OK && mivoxm_sfx_play_pcm(q, pcm_q, 30000.0, 64, 100) > 0);
+    CHECK(mivoxm_render_s16(q, d, 2000) == 2000 && memcmp(d, e, sizeof d) != 0);
+    const float chirp[4] = {0.5f, -0.5f, 0.25f, -0.25f};
+    CHECK(mivoxm_sfx_add_pcm_float(q, chirp, 2, 2, -1) > 0);
+    CHECK(mivoxm_sfx_play_sample(q, 1, 0, 49, 64, 128) > 0 || mivoxm_get_sample_count(q, 1) == 0);
+    CHECK(mivoxm_sfx_play_instrument(q, 1, 49, 64, 128) > 0 || mivoxm_get_sample_count(q, 1) == 0);
+
+    /* The fade across a seek: off by default, in milliseconds. */
+    CHECK(mivoxm_set_seek_fade(p, 5) == MIVOXM_OK && mivoxm_set_seek_fade(p, -1) == MIVOXM_E_INVALID_ARGUMENT);
+    CHECK(mivoxm_rewind(p) == MIVOXM_OK && mivoxm_render_s16(p, c, 100) == 100);
 
     mivoxm_destroy(q);
     mivoxm_destroy(p);

@@ -24,6 +24,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using mivoxm::kChunk;
@@ -71,6 +72,36 @@ void FinishEvents(mivoxm_player& Player, std::size_t Frames)
         Player.Events[j] = e;
     }
     Player.EventCount = n + (Player.EventCount - kept);
+}
+
+// The fade across a seek: over its first frames the output goes over in a straight line from
+// the last frame given before the seek to what is played now (frame k of n: (held (n - k) + new
+// k) / n), so the waveform does not jump. Then remembers the last frame given.
+template <typename TSample>
+void FadeAfterSeek(mivoxm_player& Player, TSample* Out, std::size_t Frames)
+{
+    if (Frames == 0)
+        return;
+    const auto channels = static_cast<std::size_t>(Player.OutputChannels);
+    constexpr bool kFloat = std::is_same_v<TSample, float>;
+    for (std::size_t i = 0; i < Frames && Player.FadeLeft > 0; ++i, --Player.FadeLeft) {
+        const std::int64_t n = Player.SeekFade, k = n - Player.FadeLeft;
+        for (std::size_t c = 0; c < channels; ++c) {
+            TSample& v = Out[i * channels + c];
+            if constexpr (kFloat) {
+                const double held = Player.LastFrame[c] / 32768.0;
+                v = static_cast<float>((held * double(n - k) + double(v) * double(k)) / double(n));
+            } else {
+                const auto held = static_cast<std::int64_t>(std::llround(std::clamp(Player.LastFrame[c], -32768.0, 32767.0)));
+                v = static_cast<std::int16_t>((held * (n - k) + std::int64_t{v} * k) / n);
+            }
+        }
+    }
+    for (std::size_t c = 0; c < channels; ++c) {
+        const double v = static_cast<double>(Out[(Frames - 1) * channels + c]);
+        Player.LastFrame[c] = kFloat ? v * 32768.0 : v;
+    }
+    Player.Rendered = true;
 }
 
 } // namespace
@@ -122,6 +153,7 @@ size_t RenderFrames(mivoxm_player& Player, TSample* Out, size_t Frames)
     }
     Player.Recording = false;
     FinishEvents(Player, done);
+    FadeAfterSeek(Player, Out, done);
     return done;
 }
 
@@ -199,6 +231,8 @@ const char* mivoxm_error_string(int code)
     case MIVOXM_E_FILE: return "the file cannot be opened or read";
     case MIVOXM_E_NO_MEMORY: return "out of memory";
     case MIVOXM_E_NO_MODULE: return "no module loaded";
+    case MIVOXM_E_NOT_PLAYED: return "the song never plays that position";
+    case MIVOXM_E_NO_VOICES: return "no sound-effect voices (mivoxm_sfx_set_voices makes them)";
     default: return "unknown error";
     }
 }
@@ -218,6 +252,9 @@ int mivoxm_load_memory(mivoxm_player* player, const void* data, size_t size)
     if (!player || (!data && size > 0))
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     player->Loaded = false;
+    player->Effects.Drop(nullptr); // the effects that play the module's samples end with it
+    player->Rendered = false;      // a new song: nothing to fade from
+    player->FadeLeft = 0;
     player->Subsongs.reset();
     player->Rows.reset();
     player->Seeks.Clear();
@@ -426,6 +463,7 @@ mivoxm_player* mivoxm_create2(int sample_rate, int channels, int* error)
         player->OutputChannels = channels;
         player->Scratch.resize(static_cast<std::size_t>(kChunk * channels));
         player->Engine->FMeasureLevels = true; // levels are measured unless the program says not to
+        player->Engine->FEffects = &player->Effects;
         answer(MIVOXM_OK);
         return player.release();
     } catch (const std::bad_alloc&) {

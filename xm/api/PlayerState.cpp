@@ -60,6 +60,7 @@ void mivoxm_player::Restart()
     Loops = 0;
     LoopAt = 0;
     EventCount = 0;
+    ArmSeekFade();
 }
 
 namespace {
@@ -130,6 +131,9 @@ void mivoxm_player::AdoptPrepared()
     e.FModule->FPitchFactor = Engine->FModule->FPitchFactor;
     // The playing state does not go over (a copy holds pointers into its own engine's module):
     // the callers, a seek and a rewind, put play where it must be from the new engine's copies.
+    // The sound effects go over to the new engine and its copy of the module (the same file).
+    e.FEffects = Engine->FEffects;
+    Effects.Repoint(*e.FModule);
     Engine = std::move(prepared->Engine);
     Start = std::move(prepared->Start);
     Seeks = std::move(prepared->Table);
@@ -141,6 +145,13 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     AdoptPrepared();
     const mivoxm::TSeekKey key = Key();
     mivoxm::TMivoXMModule& m = *Engine->FModule;
+    // The song alone is rendered to the frame: the sound effects neither sound nor advance.
+    struct TEffectsAside {
+        mivoxm::TMivoXM& Engine;
+        mivoxm::TEffectVoices* Kept = Engine.FEffects;
+        explicit TEffectsAside(mivoxm::TMivoXM& E) : Engine(E) { Engine.FEffects = nullptr; }
+        ~TEffectsAside() { Engine.FEffects = Kept; }
+    } aside(*Engine);
     Scratch.resize(static_cast<std::size_t>(mivoxm::kChunk * Engine->FOutputChannels));
     auto restore = [&](const mivoxm::TSeekTable::TEntry& From) {
         Engine->Restore(From.State);
@@ -175,6 +186,7 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     Loops = 0;
     LoopAt = 0;
     EventCount = 0;
+    ArmSeekFade();
 }
 
 namespace mivoxm {

@@ -11,6 +11,7 @@
 #include "xm/mixer/MivoXM.h"
 #include "xm/mixer/Snapshot.h"
 #include "xm/mixer/SongEnd.h"
+#include "xm/playback/EffectVoices.h"
 
 #include <array>
 #include <cstdint>
@@ -98,6 +99,19 @@ struct mivoxm_player {
     mivoxm::TSeekKey Wanted{mivoxm::kWindowedFIR, 0}; // the key the copies must have now
     std::unique_ptr<mivoxm::TPreparedSeeking> Prepared;
 
+    // Since 1.2: sound effects, mixed by the engine (Engine->FEffects points here but while a
+    // seek renders), and the PCM the program handed in (id = index + 1; null once removed).
+    mivoxm::TEffectVoices Effects;
+    std::vector<std::unique_ptr<mivoxm::TMivoXMSample>> Pcm;
+
+    // Since 1.2: the fade across a seek or rewind (mivoxm_set_seek_fade): its length in frames
+    // (0 none), the frames of it still to play, and the last frame the program was given
+    // (16-bit units), from which the output fades over to the new place.
+    std::int32_t SeekFade = 0;
+    std::int32_t FadeLeft = 0;
+    std::array<double, 2> LastFrame{};
+    bool Rendered = false; // frames were rendered since the load: a seek has something to fade from
+
     const mivoxm::TMivoXMModule& Module() const { return *Engine->FModule; }
     mivoxm::TMivoXMChannel& Channel(int Index) const;
     void ApplyChannel(int Index) const;
@@ -116,6 +130,11 @@ struct mivoxm_player {
     std::int64_t FrameLimit() const;
     // Plays to frame Frame of a straight play of the subsong (at most its end).
     void SeekFrame(std::int64_t Frame);
+    // After a seek or rewind: the fade over from the last frame given, when the program asked for it.
+    void ArmSeekFade()
+    {
+        FadeLeft = Rendered ? SeekFade : 0;
+    }
     // Takes what mivoxm_prepare_seeking made, when it fits the player now.
     void AdoptPrepared();
     // What the seek copies depend on now.

@@ -171,12 +171,14 @@ std::int32_t TMivoXM::MixBlock(std::int32_t Offset, std::int32_t Count)
         return 0;
     FTickRemaining -= n;
     FFramePosition += n;
-    // The channels' voices, then the background voices.
+    // The channels' voices, then the background voices, then the program's sound effects.
     const std::int32_t channels = FModule->PlayedChannels();
     for (std::int32_t c = 0; c < channels; ++c)
         MixVoice(*FModule->FChannels[static_cast<std::size_t>(c)], Offset, n);
     for (std::int32_t v = 0; v < FModule->FVoicesInUse; ++v)
         MixVoice(FModule->FVoices[static_cast<std::size_t>(v)], Offset, n);
+    if (FEffects)
+        MixEffects(Offset, n);
     ApplyDeclick(Offset, n);
     return n;
 }

@@ -36,6 +36,7 @@
 namespace mivoxm {
 
 class TMivoXMVoice;
+class TEffectVoices;
 struct TMivoXMSnapshot;
 
 // What the engine itself changes while it renders, between two calls of Render: where the
@@ -116,6 +117,9 @@ public:
     // Each channel's FLevel is measured on every Render (off by default: it costs a pass over
     // the sample values each voice reads).
     bool FMeasureLevels = false;
+    // Sound effects mixed after the song's voices (xm/playback/EffectVoices.h), not owned: null
+    // for none. They are no part of the playing state (snapshots neither keep nor restore them).
+    TEffectVoices* FEffects = nullptr;
 
 private:
     friend struct TMivoXMTestAccess; // the tests' way to the steps below
@@ -125,6 +129,7 @@ private:
     std::int32_t MixBlock(std::int32_t Offset, std::int32_t Count);
     void ApplyDeclick(std::int32_t Offset, std::int32_t Count);
     void MixVoice(TMivoXMVoice& Voice, std::int32_t Offset, std::int32_t Count);
+    void MixEffects(std::int32_t Offset, std::int32_t Count);
 
     std::array<TWaveHeader, kDeviceBuffers> FHeaders;
     std::int32_t* FMixTarget = nullptr;
