@@ -130,7 +130,7 @@ std::vector<S3mCase> S3mCases()
          Period,
          {1712, 1700, 1688, 1676, 1676, 1676, 1676, 1676}},
         {"an info byte without a command, then J00: arpeggio 3, 7", {{0, Note(255, 0, 0x37)}, {1, Effect(J, 0)}}, Period,
-         {1712, 1712, 1712, 1712, 1712, 1440, 1143, 1712}},
+         {1712, 1712, 1712, 1712, 1712, 1440, 1140, 1712}},
         // Volume slides: ST3's reading of Dxy.
         {"D04 from 40: -4 on each later tick", {{0, Note(40, D, 0x04)}}, Volume, {40, 36, 32, 28}},
         {"D0F: -15 on every tick, the first too", {{0, Note(60, D, 0x0F)}}, Volume, {45, 30, 15, 0}},
@@ -160,7 +160,12 @@ std::vector<S3mCase> S3mCases()
         // Tremolo, tremor, arpeggio.
         {"R48 from 32", {{0, Note(32, R, 0x48)}}, Volume, {32, 32, 44, 54}},
         {"I21: on 3 ticks, off 2, across rows", {{0, Note(255, I, 0x21)}, {1, Effect(I, 0)}}, Volume, {64, 64, 64, 0, 0, 64, 64, 64}},
-        {"J47 on the later ticks: +4 and +7 semitones", {{0, Note(255, J, 0x47)}}, Period, {1712, 1359, 1143, 1712}},
+        {"J47 on the later ticks: +4 and +7 semitones, ST3's periods of E-4 and G-4", {{0, Note(255, J, 0x47)}}, Period,
+         {1712, 1356, 1140, 1712}},
+        {"JCC at speed 6 ends on C-5; F04 slides up from there", {{0, Note(255, J, 0xCC)}, {1, Effect(F, 0x04)}}, Period,
+         {1712, 856, 856, 1712, 856, 856, 856, 840, 824, 808, 792, 776}, 6},
+        {"F04 then J0C: the steps come from the note, not the slid pitch", {{0, Note(255, F, 0x04)}, {1, Effect(J, 0x0C)}},
+         Period, {1712, 1696, 1680, 1664, 1664, 1712, 856, 1712}},
         // Retrigger: every 3 ticks from the note, across rows, +2 volume each time (x = A).
         {"QA3 then Q00", {{0, Note(32, Q, 0xA3)}, {1, Effect(Q, 0)}}, Volume, {32, 32, 32, 34, 34, 34, 36, 36}},
         // Offsets.

@@ -182,6 +182,7 @@ std::vector<TRow> Rows()
         RULE("", TickZero, "a note cut or delay for tick 0"),
         RULE("", NoteCut, "what a note cut does"),
         RULE("Effects", Arpeggio, "which arpeggio step a tick plays"),
+        RULE("", ArpeggioLeavesPitch, "arpeggio steps from the note, the last one stays"),
         RULE("", VolumeSlides, "how a volume slide's xy reads"),
         RULE("", VolumeSlidesOnFirstTick, "normal volume slides act on the first tick too"),
         RULE("", CombinedSlidesSkipFirstTick, "K and L slide no volume on the first tick"),
@@ -216,12 +217,12 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 61;
+constexpr std::size_t kRuleCount = 62;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
                  c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1,
-                 f2, f3, f4, f5, f6, f7, f8, f9, g0] = r;
+                 f2, f3, f4, f5, f6, f7, f8, f9, g0, g1] = r;
 }
 
 struct TVariant {

@@ -221,6 +221,10 @@ struct TMivoXMRules {
 
     // ---- Effects ----
     TArpeggioOrder Arpeggio;
+    // Lettered notes: an arpeggio step plays the note's own pitch + x or + y semitones (not the
+    // slid pitch) and stays the channel's pitch, so a slide after the row starts from the last
+    // step (else the steps are added to the pitch as slid, and it comes back after the row).
+    bool ArpeggioLeavesPitch;
     TVolumeSlideReading VolumeSlides;
     bool VolumeSlidesOnFirstTick;  // the normal volume slides act on the first tick too
     // The combined slides' volume part (K, L) does nothing on the row's first tick, not even a
@@ -309,6 +313,7 @@ inline constexpr TMivoXMRules kModRules{
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
     .Arpeggio = TArpeggioOrder::TickModThree,
+    .ArpeggioLeavesPitch = false,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
     .CombinedSlidesSkipFirstTick = false,
@@ -375,6 +380,7 @@ inline constexpr TMivoXMRules kXmRules{
     .TickZero = TTickZero::CutNeverDelayNone,
     .NoteCut = TNoteCut::VolumeZero,
     .Arpeggio = TArpeggioOrder::SpeedMinusTickModThree,
+    .ArpeggioLeavesPitch = false,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
     .CombinedSlidesSkipFirstTick = false,
@@ -442,6 +448,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .TickZero = TTickZero::CutNeverDelayDrops,
     .NoteCut = TNoteCut::StopsVoice,
     .Arpeggio = TArpeggioOrder::TickModThree,
+    .ArpeggioLeavesPitch = true,
     .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
     .VolumeSlidesOnFirstTick = false,
     .CombinedSlidesSkipFirstTick = false,
@@ -509,6 +516,7 @@ inline constexpr TMivoXMRules kItRules{
     .TickZero = TTickZero::AsOne,
     .NoteCut = TNoteCut::StopsVoiceKeepsVolume,
     .Arpeggio = TArpeggioOrder::TickModThree,
+    .ArpeggioLeavesPitch = false,
     .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
     .VolumeSlidesOnFirstTick = false,
     .CombinedSlidesSkipFirstTick = false,

@@ -99,6 +99,10 @@ void TMivoXMChannel::Arpeggio(std::int32_t x, std::int32_t y)
     if (m.FRules.Arpeggio == TArpeggioOrder::SpeedMinusTickModThree)
         step = ((std::int32_t{m.FSpeed} - FTick) % 3 + 3) % 3;
     const std::int32_t semitones = step == 0 ? 0 : step == 1 ? x : y;
+    if (m.FRules.ArpeggioLeavesPitch) {
+        FPeriod = RateNotePeriod(FLettered.Key + semitones, FRate);
+        return;
+    }
     if (semitones == 0)
         return;
     if (m.FLinearSlides) {
