@@ -414,6 +414,25 @@ MIVOXM_API double mivoxm_get_song_position_seconds(const mivoxm_player* player);
  * factors; else it waits (for those settings to come back) or, after another load, is dropped. Costs one render of the whole song (a render of a five-minute song runs in a
  * second or two) and up to 64 MiB. MIVOXM_OK, MIVOXM_E_NO_MODULE, MIVOXM_E_NO_MEMORY. */
 MIVOXM_API int mivoxm_prepare_seeking(mivoxm_player* player);
+/* The seek copies made ahead in slices, on the thread that drives the player, for a program
+ * that has no second thread to give mivoxm_prepare_seeking (a browser's audio worklet, a
+ * single-threaded game loop): each call renders on for `frames` frames of the song (at least
+ * 1, rounded up to a multiple of 256) from where the last call stopped, takes the copies it
+ * passes and leaves the playing state as it was: the renders after it are byte for byte those
+ * without it (the levels included). A call costs somewhat more than a render of that many
+ * frames (1.5 times for a 15-channel IT song, the copies it takes and the two copies of the
+ * playing state it keeps aside included). Call it between renders until it answers 0: 1 while
+ * copies are left to make, 0 when every copy of the selected subsong with the current
+ * interpolation and factors is made (at once, then, and again after a load, subsong choice,
+ * interpolation or factor change, which start the copies afresh), else MIVOXM_E_NO_MODULE,
+ * MIVOXM_E_INVALID_ARGUMENT (NULL) or MIVOXM_E_NO_MEMORY (the copies are dropped; play is as
+ * it was). `ready_seconds` (NULL allowed) becomes the time within the subsong up to which
+ * seeks are cheap now (the last copy's; the subsong's duration when every copy is made; 0 on
+ * an error): a seek to a time before it renders from a copy at most one copy's spacing before
+ * it, a seek beyond renders on from the last copy (the copies are the ones a seek makes for
+ * itself, and a seek goes on with them). The whole song costs what mivoxm_prepare_seeking
+ * costs. Allocates (the copies). Since 1.2. */
+MIVOXM_API int mivoxm_prepare_seeking_step(mivoxm_player* player, int frames, double* ready_seconds);
 
 /* Loading from a stream (a game's pack or an archive), with the limits and errors of
  * mivoxm_load_memory: the module's bytes are read from the stream's current position to its

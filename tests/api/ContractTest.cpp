@@ -235,6 +235,8 @@ TEST(Contract, MisuseOfTheNewCalls)
         {"get_song_position_seconds(NULL) is 0", mivoxm_get_song_position_seconds(nullptr) == 0.0 ? 0 : 1, 0},
         {"prepare_seeking(NULL)", mivoxm_prepare_seeking(nullptr), kBad},
         {"prepare_seeking before a load", mivoxm_prepare_seeking(empty.get()), kNone},
+        {"prepare_seeking_step(NULL)", mivoxm_prepare_seeking_step(nullptr, 1, nullptr), kBad},
+        {"prepare_seeking_step before a load", mivoxm_prepare_seeking_step(empty.get(), 1, nullptr), kNone},
         {"get_subsong_count(NULL)", mivoxm_get_subsong_count(nullptr), kBad},
         {"get_subsong_count before a load", mivoxm_get_subsong_count(empty.get()), kNone},
         {"get_subsong_info(NULL)", mivoxm_get_subsong_info(nullptr, 0, &info), kBad},

@@ -45,7 +45,7 @@ LD_LIBRARY_PATH="$prefix/lib" "$prefix/consumer_calls" "$module"
 LD_LIBRARY_PATH="$prefix/lib" "$prefix/consumer_calls12" "$module"
 "$prefix/consumer_calls12-static" "$module"
 # A 1.2 call is bound to the library's 1.2 node, so an older library refuses the program by name.
-for call in mivoxm_prepare_seeking mivoxm_sfx_play_pcm mivoxm_set_seek_fade; do
+for call in mivoxm_prepare_seeking mivoxm_prepare_seeking_step mivoxm_sfx_play_pcm mivoxm_set_seek_fade; do
   nm -D "$prefix/consumer_calls12" | grep -q "$call@MIVOXM_1.2" || { echo "consumer_calls12: $call not bound to MIVOXM_1.2"; exit 1; }
 done
 LD_LIBRARY_PATH="$prefix/lib" "$prefix/game_loop" "$module" "$prefix/game.raw" >"$prefix/game.txt"

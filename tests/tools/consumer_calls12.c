@@ -61,6 +61,13 @@ int main(int argc, char** argv)
     CHECK(mivoxm_render_s16(p, a, 1000) == 1000 && mivoxm_render_s16(q, b, 1000) == 1000);
     CHECK(memcmp(a, b, 4000) == 0);
 
+    /* The same copies in slices on the thread that drives the player, until none are left. */
+    double ready = -1;
+    int left = 1, steps = 0;
+    while (left == 1 && steps++ < 100000)
+        left = mivoxm_prepare_seeking_step(q, 4096, &ready);
+    CHECK(left == 0 && ready == mivoxm_get_duration(q));
+
     /* Subsongs; the end as a code; loops and the place within the song. */
     mivoxm_subsong_info info;
     info.struct_size = sizeof info;

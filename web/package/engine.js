@@ -218,6 +218,17 @@ export class Song {
   }
   subsong() { return this.engine.x.mivoxm_get_subsong(this.player); }
 
+  // The seek copies made ahead in a slice (mivoxm_prepare_seeking_step): renders on for about
+  // `frames` frames of the song, to the next copy, leaving the play as it was; answers
+  // { more, ready } (whether slices are left; the seconds up to which seeks are cheap now),
+  // or throws an Error with the library's code.
+  prepareSeekingStep(frames = 1) {
+    const { x } = this.engine;
+    const status = x.mivoxm_prepare_seeking_step(this.player, frames, this.scratch);
+    if (status < 0) throw Object.assign(new Error(this.engine.errorText(status)), { code: status });
+    return { more: status === 1, ready: new Float64Array(this.engine.memory.buffer, this.scratch, 1)[0] };
+  }
+
   // Seeks answer 0 or the library's negative code.
   seek(seconds) { return this.engine.x.mivoxm_seek_seconds(this.player, seconds); }
   seekOrder(order) { return this.engine.x.mivoxm_seek_order(this.player, order); }

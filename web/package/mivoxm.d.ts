@@ -68,6 +68,9 @@ export class Song {
   /** 0, or the library's negative error code. */
   seek(seconds: number): number;
   seekOrder(order: number): number;
+  /** The seek copies made ahead in a slice of about `frames` frames' rendering, the play left
+   * as it was: whether slices are left, and the seconds up to which seeks are cheap now. */
+  prepareSeekingStep(frames?: number): { more: boolean; ready: number };
   rewind(): number;
   endReason(): string;
   texts(): { message: string; instruments: { number: number; name: string; samples: string[] }[] };
@@ -133,9 +136,14 @@ export class MivoXMPlayer extends EventTarget {
   pause(): Promise<void>;
   /** Back to the start, paused. */
   stop(): Promise<void>;
-  /** Resolves with the milliseconds the audio side took. */
+  /** Resolves with the milliseconds the audio side took (a seek beyond the seek copies made
+   * so far waits for them, the song playing on meanwhile: lastSeek.waited). */
   seek(seconds: number): Promise<number>;
   seekOrder(order: number): Promise<number>;
+  /** The last seek done: its milliseconds, those it waited for the seek copies, and why it
+   * was dropped undone (another seek, load, subsong or a stop came first), if it was. */
+  readonly lastSeek: { ms: number; waited: number; dropped?: string } | null;
+
   /** Linear gain, 1 as the song is, up to about 2; heard from the next audio block. */
   gain: number;
   /** Stereo separation, 0..200 %. */

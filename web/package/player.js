@@ -35,6 +35,7 @@ export class MivoXMPlayer extends EventTarget {
     this.serial = 0;
     this.settings = { interpolation: 3, loop: false, gain: 1, separation: 100 };
     this.heardLast = null;
+    this.lastSeek = null;
     node.port.onmessage = (e) => this.received(e.data);
   }
 
@@ -108,16 +109,20 @@ export class MivoXMPlayer extends EventTarget {
     this.state = 'paused';
   }
   // Plays on from `seconds` of the song (exactly as a play from the start would be there);
-  // answers the milliseconds the audio side took (the first far seek of a song renders up
-  // to it: the page's thread goes on meanwhile).
+  // answers the milliseconds the audio side took. Right after a load the audio side is still
+  // making the seek copies: a seek beyond them waits for them while the song plays on where it
+  // was (lastSeek.waited), and neither thread ever waits for a render of the song.
   async seek(seconds) {
     const r = await this.command({ type: 'seek', seconds });
-    if (this.state === 'ended') this.state = 'paused';
-    return r.ms;
+    return this.sought(r);
   }
   async seekOrder(order) {
     const r = await this.command({ type: 'seekOrder', order });
-    if (this.state === 'ended') this.state = 'paused';
+    return this.sought(r);
+  }
+  sought(r) {
+    this.lastSeek = { ms: r.ms, waited: r.waited || 0, ...(r.dropped ? { dropped: r.dropped } : {}) };
+    if (!r.dropped && this.state === 'ended') this.state = 'paused';
     return r.ms;
   }
 

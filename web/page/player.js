@@ -175,7 +175,7 @@ function show() {
   if (p && song) {
     const h = { order: p.order, row: p.row, time: songTime(p.seconds), levels: p.levels, frame: player.heardFrame() };
     page.heard = h;
-    progress.setElapsed(h.time);
+    progress.setElapsed(seekingTo ?? h.time); // a seek waiting on the audio side shows where it goes
     view.show(h.order, h.row);
     setText('position', `order ${h.order} (pattern ${view.shown.pattern}), row ${h.row}`);
     view.drawLevels(page.state === 'playing' && p.playing ? h.levels : h.levels.map(() => 0));
@@ -226,17 +226,23 @@ function togglePlay() {
 
 // Plays on from `seconds` of the song; from a song at rest it waits there, paused. The seek
 // happens on the audio side: this thread goes on drawing meanwhile.
+let seekingTo = null, seekSerial = 0; // the seek last asked for, while it waits
 async function seek(seconds) {
   if (!song || !player) return false;
   const d = duration();
   const to = Math.min(Math.max(0, seconds), d > 0 ? d : LONGEST);
   if (page.state !== 'playing') setState('paused');
   progress.setElapsed(to);
+  const mine = ++seekSerial;
+  seekingTo = to;
   try {
-    page.seeks.push({ to, ms: await player.seek(to) });
+    const ms = await player.seek(to);
+    page.seeks.push({ to, ms, waited: player.lastSeek.waited });
   } catch (e) {
     page.errors.push(`seek: ${e.message}`);
     return false;
+  } finally {
+    if (mine === seekSerial) seekingTo = null;
   }
   redraw();
   return true;

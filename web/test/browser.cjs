@@ -5,7 +5,9 @@
 // progress bar seeks where it is clicked and dragged to; pause, Space, the arrows, Home and
 // End; volume and stereo reach the sound leaving the player at once (the delay from the key to
 // the sound measured on the audio clock); the song ends and plays again, and loops; a far seek
-// in a long song leaves the page's thread free (its CPU time and longest wait measured); a
+// in a long song right after its load blocks neither the page's thread nor the audio's (the
+// page's longest task, its longest wait and the audio's longest block measured, beside the
+// same on the page playing with no seek); a
 // playlist of three files plays on from one to the next, with next, previous and remove, and a
 // drop adds to it; links (?url=, #) open a module, and one that fails says why; a browser that holds the sound is named; settings
 // survive a reload; the pattern view says when it scrolls; a phone's layout; a title in the
@@ -366,37 +368,89 @@ async function main() {
     check(looped === true && s.state === 'playing' && shownSeconds(s.time) <= duration, `with the loop on it plays on past the end (${s.time}, ${s.status})`);
     await click('loop');
 
-    // A far seek in a long song: the audio side does it; the page's thread stays free. While
-    // the seek runs, the page's thread's own CPU time is taken (the DevTools protocol's
-    // ThreadTime), and its longest wait between two tasks (a chain of timers noting the
-    // longest gap): the first says whether the seek ran there, the second what a listener
-    // would feel (on a loaded machine it includes the time the system gave other threads).
+    // A far seek in a long song right after its load, and one after the seek copies are made.
+    // The page's thread: its longest task (a trace of the renderer's main thread: the task's
+    // wall time and its own CPU time, which the machine's other work does not lengthen), its
+    // longest wait between two tasks (a chain of timers noting the longest gap: what a listener
+    // would feel, the machine's load included), the Long Tasks API's tasks (50 ms and over),
+    // and the same over as long a while on the page playing with no seek. The audio thread:
+    // its longest block (the processor's own clock), and the time the seek waited for the
+    // copies while the song played on. Bounds are generous (this machine is shared: they
+    // catch a freeze of the old kind, a whole render of the song, 0.4–2 s); the figures are
+    // printed.
+    const longName = path.basename(longModule || 'monday.mod');
     const longBytes = fs.readFileSync(longModule || path.resolve(webDir, 'monday.mod'));
-    await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(longBytes)}), ${JSON.stringify(path.basename(longModule || 'monday.mod'))})`);
-    await until("mivoxmPage.state === 'playing' && mivoxmPage.heard && mivoxmPage.heard.time > 0.3", 10000);
+    await evaluate(`(() => { const g = window.gaps = { max: 0, on: false, tasks: [] };
+      new PerformanceObserver((l) => { for (const e of l.getEntries()) if (g.on) g.tasks.push(Math.round(e.duration)); }).observe({ type: 'longtask' });
+      let last = performance.now();
+      const tick = () => { const now = performance.now(); if (g.on) g.max = Math.max(g.max, now - last); last = now; setTimeout(tick, 0); };
+      setTimeout(tick, 0);
+      g.start = () => { g.max = 0; g.tasks = []; g.on = true; };
+      g.stop = () => { g.on = false; return { gap: g.max, tasks: g.tasks }; }; })()`);
+    const timings = () => evaluate("mivoxmPage.player().command({ type: 'timings' })");
+    const traced = [];
+    let traceDone = null;
+    on('Tracing.dataCollected', (p) => traced.push(...p.value));
+    on('Tracing.tracingComplete', () => traceDone && traceDone());
+    const startTrace = async () => {
+      traced.length = 0;
+      await send('Tracing.start', { categories: 'toplevel,disabled-by-default-devtools.timeline,devtools.timeline', transferMode: 'ReportEvents' });
+    };
+    const stopTrace = async () => { // the longest task of the renderers' main threads: { wall, cpu } ms
+      const done = new Promise((r) => { traceDone = r; });
+      await send('Tracing.end');
+      await Promise.race([done, sleep(10000)]);
+      const main = new Set(traced.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
+      const tasks = traced.filter((e) => e.ph === 'X' && /RunTask$/.test(e.name) && main.has(`${e.pid}:${e.tid}`));
+      return { wall: Math.max(0, ...tasks.map((e) => e.dur / 1000)), cpu: Math.max(0, ...tasks.map((e) => (e.tdur || 0) / 1000)), count: tasks.length };
+    };
+    const farSeek = async (fraction) => { // a click at `fraction` of the bar: the page's and the audio side's figures
+      await evaluate('mivoxmPage.seeks = []; window.gaps.start()');
+      await startTrace();
+      const before = await timings();
+      const clickedAt = Date.now();
+      await mouse('mousePressed', bar.x + bar.w * fraction, bar.y);
+      await mouse('mouseReleased', bar.x + bar.w * fraction, bar.y);
+      await until('mivoxmPage.seeks.length > 0', 30000);
+      const heard = await until(`mivoxmPage.heard.time > ${longDuration * fraction - 2} && mivoxmPage.heard.time < ${longDuration * fraction + 3}`, 10000);
+      const after = Date.now() - clickedAt;
+      const page = await evaluate('window.gaps.stop()');
+      const task = await stopTrace();
+      const audio = await timings();
+      const seekAnswer = await evaluate('mivoxmPage.seeks[0]');
+      return { heard, after, page, task, audio, readyAtClick: before.ready, seek: seekAnswer };
+    };
+    const idle = async (ms) => { // the same measures over `ms` with no seek
+      await evaluate('window.gaps.start()');
+      await startTrace();
+      await timings();
+      await sleep(ms);
+      const page = await evaluate('window.gaps.stop()');
+      return { page, task: await stopTrace(), audio: await timings() };
+    };
+    await evaluate(`mivoxmPage.load(new Uint8Array(${asArray(longBytes)}), ${JSON.stringify(longName)})`);
+    await until("mivoxmPage.state === 'playing'", 10000);
     const longDuration = await evaluate('mivoxmPage.player().info.duration');
-    await send('Performance.enable', { timeDomain: 'threadTicks' });
-    const threadTime = async () => (await send('Performance.getMetrics')).result.metrics.find((m) => m.name === 'ThreadTime').value * 1000;
-    await evaluate(`(() => { const g = window.gaps = { max: 0, on: true }; let last = performance.now();
-      const tick = () => { const now = performance.now(); g.max = Math.max(g.max, now - last); last = now; if (g.on) setTimeout(tick, 0); };
-      setTimeout(tick, 0); mivoxmPage.seeks = []; })()`);
-    await sleep(300);
-    const cpu0 = await threadTime();
-    const clickedAt = Date.now();
-    await mouse('mousePressed', bar.x + bar.w * 0.9, bar.y);
-    await mouse('mouseReleased', bar.x + bar.w * 0.9, bar.y);
-    await until('mivoxmPage.seeks.length > 0', 30000);
-    const cpu = (await threadTime()) - cpu0;
-    const seekWall = Date.now() - clickedAt;
-    await until(`mivoxmPage.heard.time > ${longDuration * 0.9 - 2}`, 10000);
-    const heardAfter = (Date.now() - clickedAt) / 1000;
-    const far = await evaluate('(() => { window.gaps.on = false; return { gap: window.gaps.max, ms: mivoxmPage.seeks[0].ms, to: mivoxmPage.seeks[0].to, time: mivoxmPage.heard.time }; })()');
-    await send('Performance.disable');
-    check(Math.abs(far.time - longDuration * 0.9) < 3 && (far.ms < 100 || cpu < far.ms / 2),
-      `a far seek to ${far.to.toFixed(1)} s of ${path.basename(longModule || 'monday.mod')} (${longDuration.toFixed(1)} s): ` +
-      `${far.ms} ms on the audio side; meanwhile the page's thread worked ${cpu.toFixed(1)} ms of ${seekWall} ms (drawing) and ` +
-      `waited at most ${far.gap.toFixed(1)} ms between tasks; heard there ${heardAfter.toFixed(2)} s after the click`);
-    figure(`far seek: ${far.ms} ms on the audio side; the page's thread: ${cpu.toFixed(1)} ms of CPU meanwhile, longest gap between tasks ${far.gap.toFixed(1)} ms`);
+    const cold = await farSeek(0.9); // at once: the copies have not reached it yet
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    const tasks = (t) => (t.length ? `long tasks ${t.join(', ')} ms` : 'no long task');
+    const pageSide = (m) => `the page's longest task ${ms(m.task.cpu)} of CPU (${ms(m.task.wall)} of wall time), its longest wait ${ms(m.page.gap)} (${tasks(m.page.tasks)})`;
+    check(cold.heard && cold.task.count > 0 && cold.task.cpu < 200 && cold.audio.longest < 300,
+      `a far seek to ${cold.seek.to.toFixed(1)} s of ${longName} (${longDuration.toFixed(1)} s) right after its load (the copies at ` +
+      `${cold.readyAtClick.toFixed(1)} s): heard there ${(cold.after / 1000).toFixed(2)} s after the click (it waited ${cold.seek.waited} ms ` +
+      `for the copies, the song playing on, then took ${cold.seek.ms} ms); ${pageSide(cold)}; the audio thread's longest block ` +
+      `${ms(cold.audio.longest)} (its longest slice of seek copies ${ms(cold.audio.slice)}), longest gap between blocks ${ms(cold.audio.gap)}`);
+    const ready = await until("mivoxmPage.player().command({ type: 'timings' }).then((t) => !t.preparing)", 60000);
+    const base = await idle(Math.max(1000, cold.after));
+    const warm = await farSeek(0.5);
+    check(ready && warm.heard && warm.seek.waited === 0 && warm.seek.ms < 100 && warm.task.cpu < 200 && warm.audio.longest < 300,
+      `with the copies made, a seek to ${warm.seek.to.toFixed(1)} s takes ${warm.seek.ms} ms on the audio side; ${pageSide(warm)}; ` +
+      `the audio's longest block ${ms(warm.audio.longest)}. With no seek, as long a while: ${pageSide(base)}; the audio's longest block ${ms(base.audio.longest)}`);
+    figure(`far seek right after load: heard there ${(cold.after / 1000).toFixed(2)} s after the click (waited ${cold.seek.waited} ms, ` +
+      `seek ${cold.seek.ms} ms); ${pageSide(cold)}; audio's longest block ${ms(cold.audio.longest)}, longest slice ${ms(cold.audio.slice)}`);
+    figure(`seek with the copies made: ${warm.seek.ms} ms; ${pageSide(warm)}; audio's longest block ${ms(warm.audio.longest)}`);
+    figure(`no seek (baseline): ${pageSide(base)}; audio's longest block ${ms(base.audio.longest)}; ` +
+      `load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 
     // A playlist of three files from the chooser: the first plays, the next at its end, and
     // the next; Previous, Next, Remove.
@@ -595,6 +649,11 @@ async function main() {
     const heldNote = s.status;
     check(s.title === 'monday' && /has not let the sound start/.test(heldNote) && /^suspended/.test(s.clock),
       `?url=monday.mod opens it; the browser holds the sound, and the status says so (“${heldNote}”; the clock ${s.clock})`);
+    // With no block asked for, the seek copies cannot be made: a seek is done at once, not
+    // left waiting for them.
+    const heldSeek = await evaluate(`Promise.race([mivoxmPage.player().seek(150).then(() => 'done'),
+      new Promise((r) => setTimeout(() => r('still waiting'), 5000))])`);
+    check(heldSeek === 'done', `a far seek while the browser holds the sound is done at once (${heldSeek})`);
     await mouse('mousePressed', 450, 20);
     await mouse('mouseReleased', 450, 20);
     await until("mivoxmPage.clock().startsWith('running') && /^Playing/.test(document.getElementById('status').textContent)", 5000);

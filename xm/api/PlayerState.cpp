@@ -135,6 +135,7 @@ void mivoxm_player::AdoptPrepared()
     e.FEffects = Engine->FEffects;
     Effects.Repoint(*e.FModule);
     Engine = std::move(prepared->Engine);
+    Building.Engine = nullptr; // a step's place belonged to the engine before
     Start = std::move(prepared->Start);
     Seeks = std::move(prepared->Table);
     ApplyMix();
@@ -169,6 +170,7 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     }
     if (Seeks.Last().Frame < Frame && !Seeks.Complete()) {
         restore(Seeks.Last());
+        Seeks.BackToLast();
         Seeks.Extend(*Engine, SongEnd, Frame, Scratch);
     }
     restore(Seeks.Before(Frame));
@@ -187,6 +189,76 @@ void mivoxm_player::SeekFrame(std::int64_t Frame)
     LoopAt = 0;
     EventCount = 0;
     ArmSeekFade();
+}
+
+bool mivoxm_player::PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready)
+{
+    const mivoxm::TSeekKey key = Key();
+    // Every copy made: to the song's end, or (a song that does not end) to the longest song.
+    auto done = [&] { return Seeks.Serves(key) && (Seeks.Complete() || Seeks.Last().Frame >= FramesToEnd()); };
+    if (done()) {
+        Ready = FramesToEnd();
+        return false;
+    }
+    mivoxm::TMivoXMModule& m = *Engine->FModule;
+    Engine->Save(KeptPlay);
+    KeptEnd = SongEnd;
+    mivoxm::IMivoXMRowObserver* const observer = m.FRowObserver;
+    const bool measure = Engine->FMeasureLevels;
+    // The playing state back, whatever happens while the copies are made; the sound effects
+    // (no part of it) set aside meanwhile: they neither sound nor advance.
+    struct TPutBack {
+        mivoxm_player& P;
+        mivoxm::IMivoXMRowObserver* Observer;
+        bool Measure;
+        mivoxm::TEffectVoices* Effects;
+        ~TPutBack()
+        {
+            P.Engine->Restore(P.KeptPlay);
+            P.SongEnd = P.KeptEnd;
+            P.Engine->FModule->FRowObserver = Observer;
+            P.Engine->FMeasureLevels = Measure;
+            P.Engine->FEffects = Effects;
+            P.ApplyMix(); // the program's mix over the copies' default one
+        }
+    } putBack{*this, observer, measure, Engine->FEffects};
+    Scratch.resize(static_cast<std::size_t>(mivoxm::kChunk * Engine->FOutputChannels));
+    Engine->FMeasureLevels = false;
+    Engine->FEffects = nullptr;
+    // SongEnd is the copies' song-end record while they are made (as a seek uses it).
+    TBuilding& b = Building;
+    if (!Seeks.Serves(key)) {
+        StandAtStart(*Engine, Start);
+        SongEnd = {};
+        SongEnd.Attach(m);
+        m.FRowObserver = &SongEnd;
+        DefaultMix();
+        Seeks.Begin(*Engine, SongEnd, key);
+    } else if (b.Engine == Engine.get() && b.Generation == Generation && b.Key == key && b.Copies == Seeks.Count() &&
+               b.LastCopy == Seeks.Last().Frame) {
+        Engine->Restore(b.State); // on from where the last step stopped
+        SongEnd = b.Played;
+        m.FRowObserver = &SongEnd;
+    } else {
+        Engine->Restore(Seeks.Last().State);
+        Seeks.BackToLast();
+        SongEnd = Seeks.Last().Played;
+        m.FRowObserver = &SongEnd;
+        DefaultMix();
+    }
+    b.Engine = nullptr;
+    Seeks.Extend(*Engine, SongEnd, FramesToEnd(), Scratch, std::max<std::int64_t>(Frames, 1));
+    if (!done()) {
+        Engine->Save(b.State);
+        b.Played = SongEnd;
+        b.Engine = Engine.get();
+        b.Generation = Generation;
+        b.Key = key;
+        b.Copies = Seeks.Count();
+        b.LastCopy = Seeks.Last().Frame;
+    }
+    Ready = done() ? FramesToEnd() : Seeks.Last().Frame;
+    return !done();
 }
 
 namespace mivoxm {

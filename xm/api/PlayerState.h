@@ -98,6 +98,22 @@ struct mivoxm_player {
     std::shared_ptr<const std::vector<std::uint8_t>> File; // the module's bytes
     mivoxm::TSeekKey Wanted{mivoxm::kWindowedFIR, 0}; // the key the copies must have now
     std::unique_ptr<mivoxm::TPreparedSeeking> Prepared;
+    // Since 1.2: the playing state kept aside while mivoxm_prepare_seeking_step renders (kept
+    // here so that its room is reused from one step to the next).
+    mivoxm::TMivoXMSnapshot KeptPlay;
+    mivoxm::TSongEnd KeptEnd;
+    // Where the last step stopped between two copies, and what it stood on then (the engine,
+    // the load, the copies' key, their count and last frame): the next step goes on from
+    // there while all of these are the same, else from the last copy.
+    struct TBuilding {
+        mivoxm::TMivoXMSnapshot State;
+        mivoxm::TSongEnd Played;
+        const mivoxm::TMivoXM* Engine = nullptr;
+        std::uint64_t Generation = 0;
+        mivoxm::TSeekKey Key;
+        std::size_t Copies = 0;
+        std::int64_t LastCopy = -1;
+    } Building;
 
     // Since 1.2: sound effects, mixed by the engine (Engine->FEffects points here but while a
     // seek renders), and the PCM the program handed in (id = index + 1; null once removed).
@@ -137,6 +153,10 @@ struct mivoxm_player {
     }
     // Takes what mivoxm_prepare_seeking made, when it fits the player now.
     void AdoptPrepared();
+    // mivoxm_prepare_seeking_step: the seek copies extended by about Frames frames of the song,
+    // the playing state put back; whether copies are left to make. Ready becomes the frame up to
+    // which seeks are cheap (the subsong's end when all are made).
+    bool PrepareSeekingStep(std::int64_t Frames, std::int64_t& Ready);
     // What the seek copies depend on now.
     mivoxm::TSeekKey Key() const
     {

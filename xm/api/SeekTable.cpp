@@ -76,9 +76,10 @@ const TSeekTable::TEntry& TSeekTable::Before(std::int64_t Frame) const
     return after == FEntries.begin() ? FEntries.front() : *(after - 1);
 }
 
-void TSeekTable::Extend(TMivoXM& Engine, TSongEnd& End, std::int64_t Frame, std::vector<std::int16_t>& Scratch)
+void TSeekTable::Extend(TMivoXM& Engine, TSongEnd& End, std::int64_t Frame, std::vector<std::int16_t>& Scratch,
+                        std::int64_t MaxFrames)
 {
-    while (!FComplete && FEntries.back().Frame < Frame) {
+    for (std::int64_t rendered = 0; !FComplete && FEntries.back().Frame < Frame && rendered < MaxFrames; rendered += kStep) {
         const std::int64_t voices = Sounding(Engine);
         const std::int32_t got = Engine.Render(Scratch.data(), kStep, true);
         FWork += std::int64_t{got} * (voices + 1);

@@ -60,7 +60,12 @@ public:
     // With Engine standing where the last copy was taken (restored from it, the default mix,
     // End attached and equal to its record), renders on and takes copies until one stands at
     // Frame or later, or the song ends. Scratch holds kStep frames of the engine's output.
-    void Extend(TMivoXM& Engine, TSongEnd& End, std::int64_t Frame, std::vector<std::int16_t>& Scratch);
+    // At most MaxFrames frames are rendered (whole steps): a call that stops between two copies
+    // leaves Engine where the next call goes on from, the work since the last copy counted.
+    void Extend(TMivoXM& Engine, TSongEnd& End, std::int64_t Frame, std::vector<std::int16_t>& Scratch,
+                std::int64_t MaxFrames = INT64_MAX);
+    // The work since the last copy forgotten: Engine stands at the last copy again.
+    void BackToLast() { FWork = 0; }
 
 private:
     void Take(const TMivoXM& Engine, const TSongEnd& End);

@@ -108,3 +108,22 @@ extern "C" int mivoxm_prepare_seeking(mivoxm_player* player)
         player->Prepared = std::move(prepared);
     return MIVOXM_OK;
 }
+
+extern "C" int mivoxm_prepare_seeking_step(mivoxm_player* player, int frames, double* ready_seconds)
+{
+    if (ready_seconds)
+        *ready_seconds = 0.0;
+    if (const int status = Usable(player); status != MIVOXM_OK)
+        return Outcome(player, status);
+    try {
+        std::int64_t ready = 0;
+        const bool more = player->PrepareSeekingStep(frames, ready);
+        if (ready_seconds)
+            *ready_seconds = static_cast<double>(ready) / player->Engine->FSampleRate;
+        Outcome(player, MIVOXM_OK);
+        return more ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        player->Seeks.Clear();
+        return Outcome(player, MIVOXM_E_NO_MEMORY);
+    }
+}

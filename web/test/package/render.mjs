@@ -19,6 +19,30 @@ for (const file of process.argv.slice(2)) {
     `(${r.info.format}, ended by ${r.endReason || 'the time limit'}), ${(r.frames / r.rate / (ms / 1000)).toFixed(0)} x real time`);
   if (!same) failed++;
 }
+// The seek copies made in slices between renders (Song.prepareSeekingStep, as the player's
+// audio side makes them) change nothing heard: the last module renders the same with them,
+// and a seek after them plays what the straight play plays there.
+{
+  const bytes = await readFile(process.argv[process.argv.length - 1]);
+  const e = await engine;
+  const plain = e.song(bytes), stepped = e.song(bytes), sought = e.song(bytes);
+  let same = true, steps = 0, step = { more: true, ready: 0 }, frames = 0;
+  for (let n = 1; n > 0 && same; frames += n) {
+    const a = plain.render(1024).slice();
+    const b = stepped.render(1024);
+    n = b.length / 2;
+    same = a.length === b.length && a.every((v, i) => v === b[i]);
+    if (step.more) { step = stepped.prepareSeekingStep(2048); steps++; }
+  }
+  const at = Math.floor(frames / 2) / 44100;
+  same &&= stepped.seek(at) === 0 && sought.seek(at) === 0;
+  const a = stepped.render(4096).slice(), b = sought.render(4096);
+  same &&= a.length === b.length && a.every((v, i) => v === b[i]);
+  const ok = same && !step.more && step.ready === stepped.info.duration && steps > 1;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} the seek copies in ${steps} slices between renders change nothing heard, and a seek to ${at.toFixed(1)} s after them is exact`);
+  if (!ok) failed++;
+  for (const s of [plain, stepped, sought]) s.close();
+}
 // A file that is no module: refused with the library's reason.
 try {
   await render(new Uint8Array(300).fill(7), { engine });

@@ -15,6 +15,7 @@ export async function inspect(bytes: Uint8Array): Promise<string> {
   const engine = await loadEngine();
   const song: Song = engine.song(bytes, { rate: 48000, repeat: -1 });
   const block: Int16Array = song.render(1024);
+  while (song.prepareSeekingStep(4096).more); // the seek copies, in slices
   const { order, row, seconds } = song.position();
   const songs: { startOrder: number; duration: number }[] = song.subsongs();
   if (songs.length > 1 && song.selectSubsong(1) !== 0) throw new Error('no second song');
@@ -30,7 +31,8 @@ export async function inPage(context: AudioContext, bytes: ArrayBuffer): Promise
   player.interpolation = 3;
   const ms: number = await player.seek(info.duration / 2);
   if (info.subsongs.length > 1) await player.selectSubsong(info.subsongs.length - 1);
-  void ms;
+  const waited: number = player.lastSeek ? player.lastSeek.waited : 0;
+  void ms, waited;
   player.addEventListener('ended', () => player.stop());
   return player.position;
 }
