@@ -184,6 +184,29 @@ TEST(MixChannel, LoopBoundaries)
     }
 }
 
+// A ping-pong loop of L frames played at a step that never lands on its ends: there and
+// back takes 2L frames of the sample where it turns at its end (XM), 2L - 1 where the end
+// frame is not played twice (IT: PingPongEndPlayedOnce).
+TEST(MixChannel, PingPongPassLengthFollowsTheRules)
+{
+    constexpr std::int64_t kStep = kOneFrame * 3101 / 10000;
+    constexpr int kFrames = 100000;
+    for (const TMivoXMRules& rules : {kXmRules, kItRules}) {
+        Voice v(std::vector<std::int32_t>(32, 100), kStep);
+        v.Engine.FModule->FRules = rules;
+        v.Loop(8, 16, true);
+        v.Ch.FPosition = 8 * kOneFrame;
+        int turns = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            const bool backward = v.Ch.FBackward;
+            v.Mix(1);
+            turns += backward && !v.Ch.FBackward ? 1 : 0;
+        }
+        const double pass = rules.PingPongEndPlayedOnce ? 31.0 : 32.0;
+        EXPECT_NEAR(turns, kFrames * 0.3101 / pass, 1.5) << (rules.PingPongEndPlayedOnce ? "IT" : "XM");
+    }
+}
+
 TEST(MixChannel, PingPongWithAStepBeyondTheLoopContinuesFromTheLastFrame)
 {
     Voice v(std::vector<std::int32_t>(12, 100), 5 * kOneFrame);

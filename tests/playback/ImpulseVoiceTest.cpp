@@ -147,8 +147,10 @@ TEST(ImpulseVoice, EnvelopesLoopWithBothEndsHeardAndSustainLoopsUntilNoteOff)
          {64, 48, 32, 16, 0, 16, 32, 48, 64, 0, 16, 32, 48, 64, 0, 16}},
         {"a sustain loop over points 1..2, released on tick 12: on to the end", 5, 0, 0, 1, 2, false, true,
          {64, 48, 32, 16, 0, 16, 32, 48, 64, 0, 16, 32, 48, 64, 64, 64}},
-        {"a sustain point holds until the note-off", 5, 0, 0, 1, 1, false, true,
-         {64, 48, 32, 16, 0, 0, 0, 0, 0, 0, 0, 0, 16, 32, 48, 64}},
+        {"a sustain point holds through the note-off's tick (it wrapped to itself before)", 5, 0, 0, 1, 1, false, true,
+         {64, 48, 32, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 32, 48}},
+        {"a sustain loop of 3 ticks released on tick 12, as it wraps: once more from its start", 5, 0, 0, 0, 1, true,
+         true, {64, 48, 32, 64, 48, 32, 64, 48, 32, 64, 48, 32, 64, 48, 32, 16}},
         {"a sustain loop inside a loop: the loop after the note-off", 7, 0, 3, 1, 2, true, true,
          {64, 48, 32, 16, 0, 32, 16, 0, 32, 16, 0, 32, 16, 0, 16, 32}},
     };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -228,10 +229,18 @@ TEST(ItFilter, PortamentoAndTheFilterOfTheNoteBefore)
     EXPECT_TRUE(ch.FFilterActive);
     EXPECT_EQ(ch.FFilterHistory, (std::array<std::int32_t, 4>{}));
 
-    ch.FCutoff = 127; // Z7F during the note: still filtered, at cutoff 127
+    // Z7F during the note, without resonance: still filtered, with the filter it had (cutoff
+    // 0x50), not opened to cutoff 127's 5 kHz low-pass.
+    const std::array<std::int32_t, 3> before{ch.FFilterA0, ch.FFilterB0, ch.FFilterB1};
+    EXPECT_NEAR(ch.FFilterA0, ItFormula(0x50, 0).A0 * (1 << 24), 1);
+    ch.FCutoff = 127;
     ch.Update();
     EXPECT_TRUE(ch.FFilterActive);
-    EXPECT_NEAR(ch.FFilterA0, ItFormula(127, 0).A0 * (1 << 24), 1);
+    EXPECT_EQ((std::array<std::int32_t, 3>{ch.FFilterA0, ch.FFilterB0, ch.FFilterB1}), before);
+    ch.FResonance = 0x10; // with resonance, cutoff 127 is computed
+    ch.Update();
+    EXPECT_NEAR(ch.FFilterA0, ItFormula(127, 0x10).A0 * (1 << 24), 1);
+    ch.FResonance = 0;
 
     ch.FInstrument = nullptr;
     ch.NoteStartsFilter(false); // Z7F next to a new note: not filtered
@@ -362,6 +371,46 @@ TEST(ItFilter, ZxxThroughTheFilesMacroBlock)
                                  {"Z83", 0, 0x83, 0, 100, 10, 0},
                                  {"Z8F is empty here", 0, 0x8F, 0, 100, 10, 0},
                              });
+}
+
+// The variables n (the note as written) and o (the last Oxx) in a pattern, one row a tick.
+TEST(ItFilter, MacroVariablesNoteAndOffset)
+{
+    ItBuilder b;
+    b.Speed = 1;
+    b.AddPattern(16);
+    ItSample s;
+    s.Values.assign(0x4000, 1000);
+    b.Samples.push_back(s);
+    b.Instruments.push_back({});
+    b.MidiConfig = MacroBlock({
+        {9, "F0F000n"},  // SF0: the note as cutoff
+        {10, "F0F001o"}, // SF1: the offset's parameter as resonance
+        {11, "F0F000m"}, // SF2: m as the cutoff too
+    });
+    const int z = Letter('Z'), S = Letter('S'), O = Letter('O');
+    struct Row {
+        ItCell Cell;
+        int Cutoff, Resonance;
+    } rows[] = {
+        {{ItNote(4, 2), 1, -1, z, 0}, 50, 0},
+        {{-1, 0, -1, S, 0xF1}, 50, 0},
+        {{-1, 0, -1, z, 0}, 50, 0},          // no Oxx yet
+        {{ItNote(5, 4), 1, -1, O, 0x33}, 50, 0},
+        {{-1, 0, -1, z, 0}, 50, 0x33},
+        {{-1, 0, -1, S, 0xF2}, 50, 0x33},
+        {{-1, 0, -1, z, 0}, 64, 0x33},       // E-5
+    };
+    for (int r = 0; r < static_cast<int>(std::size(rows)); ++r)
+        b.Put(0, r, 0, rows[r].Cell);
+    auto m = LoadAtRate(b.Build());
+    m->Reset();
+    for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
+        m->Tick();
+        const TMivoXMChannel& ch = *m->FChannels[0];
+        EXPECT_EQ(ch.FCutoff, rows[r].Cutoff) << "row " << r;
+        EXPECT_EQ(ch.FResonance, rows[r].Resonance) << "row " << r;
+    }
 }
 
 // Zxx and SFx in a pattern (IT's default macros), one row a tick: the macros run after the

@@ -77,6 +77,7 @@ struct S3mCase {
     int Speed = 4;
     int Flags = 0;
     std::vector<std::pair<int, S3mCell>> Second = {}; // channel 1
+    int Cwt = 0x1320;                                 // the writer: Scream Tracker 3.20
 };
 
 constexpr int C4 = 4 << 4; // S3M's C-4
@@ -90,6 +91,7 @@ std::vector<std::uint8_t> S3mSong(const S3mCase& c)
     b.Orders = {0, 0};
     b.Speed = c.Speed;
     b.Flags = c.Flags;
+    b.Cwt = c.Cwt;
     b.AddPattern();
     S3mInstrument in;
     in.Values.assign(4096, 0x2000);
@@ -130,14 +132,21 @@ std::vector<S3mCase> S3mCases()
          Period,
          {1712, 1700, 1688, 1676, 1676, 1676, 1676, 1676}},
         {"an info byte without a command, then J00: arpeggio 3, 7", {{0, Note(255, 0, 0x37)}, {1, Effect(J, 0)}}, Period,
-         {1712, 1712, 1712, 1712, 1712, 1440, 1143, 1712}},
+         {1712, 1712, 1712, 1712, 1712, 1440, 1140, 1712}},
         // Volume slides: ST3's reading of Dxy.
         {"D04 from 40: -4 on each later tick", {{0, Note(40, D, 0x04)}}, Volume, {40, 36, 32, 28}},
         {"D0F: -15 on every tick, the first too", {{0, Note(60, D, 0x0F)}}, Volume, {45, 30, 15, 0}},
         {"D2F: +2 once", {{0, Note(40, D, 0x2F)}}, Volume, {42, 42, 42, 42}},
         {"D23: the low nibble wins, -3 a tick", {{0, Note(40, D, 0x23)}}, Volume, {40, 37, 34, 31}},
         {"fast volume slides (flag 0x40): D04 on the first tick too", {{0, Note(40, D, 0x04)}}, Volume, {36, 32, 28, 24}, 4, 0x40},
-        {"K: the volume part as D, on the first tick too", {{0, Note(40, K, 0x2F)}}, Volume, {42, 42, 42, 42}},
+        // K and L: no volume slide on the first tick in a file ST3 wrote (so never a fine one).
+        {"an Impulse Tracker S3M: K2F, the volume part as D, on the first tick too", {{0, Note(40, K, 0x2F)}}, Volume,
+         {42, 42, 42, 42}, 4, 0, {}, 0x3320},
+        {"ST3's S3M: K2F does nothing", {{0, Note(40, K, 0x2F)}}, Volume, {40, 40, 40, 40}},
+        {"ST3's S3M, fast volume slides: K04 and L04 slide on the later ticks only",
+         {{0, Note(40, K, 0x04)}, {1, Effect(Letter('L'), 0x04)}}, Volume, {40, 36, 32, 28, 28, 24, 20, 16}, 4, 0x40},
+        {"an OpenMPT S3M, fast volume slides: K04 on the first tick too", {{0, Note(40, K, 0x04)}}, Volume,
+         {36, 32, 28, 24}, 4, 0x40, {}, 0x5120},
         // Vibrato: the first tick plays the current position without moving it.
         {"H4F from a new note, then H00",
          {{0, Note(255, H, 0x4F)}, {1, Effect(H, 0)}},
@@ -153,7 +162,12 @@ std::vector<S3mCase> S3mCases()
         // Tremolo, tremor, arpeggio.
         {"R48 from 32", {{0, Note(32, R, 0x48)}}, Volume, {32, 32, 44, 54}},
         {"I21: on 3 ticks, off 2, across rows", {{0, Note(255, I, 0x21)}, {1, Effect(I, 0)}}, Volume, {64, 64, 64, 0, 0, 64, 64, 64}},
-        {"J47 on the later ticks: +4 and +7 semitones", {{0, Note(255, J, 0x47)}}, Period, {1712, 1359, 1143, 1712}},
+        {"J47 on the later ticks: +4 and +7 semitones, ST3's periods of E-4 and G-4", {{0, Note(255, J, 0x47)}}, Period,
+         {1712, 1356, 1140, 1712}},
+        {"JCC at speed 6 ends on C-5; F04 slides up from there", {{0, Note(255, J, 0xCC)}, {1, Effect(F, 0x04)}}, Period,
+         {1712, 856, 856, 1712, 856, 856, 856, 840, 824, 808, 792, 776}, 6},
+        {"F04 then J0C: the steps come from the note, not the slid pitch", {{0, Note(255, F, 0x04)}, {1, Effect(J, 0x0C)}},
+         Period, {1712, 1696, 1680, 1664, 1664, 1712, 856, 1712}},
         // Retrigger: every 3 ticks from the note, across rows, +2 volume each time (x = A).
         {"QA3 then Q00", {{0, Note(32, Q, 0xA3)}, {1, Effect(Q, 0)}}, Volume, {32, 32, 32, 34, 34, 34, 36, 36}},
         // Offsets.
@@ -270,6 +284,37 @@ TEST(S3mPitch, NotesOfEveryOctave)
     }
 }
 
+TEST(S3mPitch, TrackersAfterSt3TuneInEqualTemperament)
+{
+    struct Row {
+        int Note;
+        std::uint32_t C2Spd;
+        int St3Period, EqualPeriod; // 14317056 / (C2Spd x 2^((note - C-4) / 12)), rounded
+    };
+    const Row rows[] = {
+        {4 << 4, 8363, 1712, 1712},
+        {4 << 4 | 9, 8363, 1016, 1018},     // the table's A is 3.4 cents sharp
+        {3 << 4 | 9, 8363, 2032, 2036},
+        {4 << 4 | 4, 8363, 1356, 1359},     // E-4: 1358.78
+        {4 << 4 | 9, 22050, 385, 386},      // 386.08
+    };
+    for (const Row& r : rows)
+        for (const int cwt : {0x1320, 0x3216, 0x4050, 0x5129, 0x2013}) {
+            S3mBuilder b;
+            b.Cwt = cwt;
+            b.AddPattern();
+            S3mInstrument in;
+            in.Values.assign(64, 0x2000);
+            in.Loop = true;
+            in.LoopEnd = 64;
+            in.C2Spd = r.C2Spd;
+            b.Instruments.push_back(in);
+            b.Cell(0, 0, 0) = {r.Note, 1, 255, 0, 0};
+            const bool equal = cwt >> 12 == 3 || cwt >> 12 == 4;
+            EXPECT_EQ(Ticks(b.Build(), Period, 1)[0], equal ? r.EqualPeriod : r.St3Period) << r.Note << " " << std::hex << cwt;
+        }
+}
+
 // ---- IT ----
 
 struct ItCase {
@@ -364,6 +409,12 @@ std::vector<ItCase> ItCases()
         {"R48 from 32", {{0, ItAt(32, R, 0x48)}}, Volume, {32, 38, 43, 46}},
         // Tremor: x on, y off (Old effects: x+1, y+1).
         {"I21", {{0, ItAt(-1, I, 0x21)}}, Volume, {64, 64, 0, 64, 64, 0}, 0x09, 6},
+        {"I31 then I13 on tick 2: the on phase keeps its 3 ticks, then 3 off and 1 on",
+         {{0, ItAt(-1, I, 0x31)}, {1, ItEffect(I, 0x13)}, {2, ItEffect(I, 0x13)}, {3, ItEffect(I, 0x13)}, {4, ItEffect(I, 0x13)}},
+         Volume, {64, 64, 64, 0, 0, 0, 64, 0, 0, 0}, 0x09, 2},
+        {"I13 then I31 on tick 2: the on tick, the off phase keeps its 3 ticks, then 3 on",
+         {{0, ItAt(-1, I, 0x13)}, {1, ItEffect(I, 0x31)}, {2, ItEffect(I, 0x31)}, {3, ItEffect(I, 0x31)}}, Volume,
+         {64, 0, 0, 0, 64, 64, 64, 0}, 0x09, 2},
         {"Old effects: I21", {{0, ItAt(-1, I, 0x21)}}, Volume, {64, 64, 64, 0, 0, 64}, kOldEffects, 6},
         {"J47 on the current pitch", {{0, ItAt(-1, J, 0x47)}}, PeriodDelta, {0, 256, 448, 0}},
         // Retrigger's count ignores a changed y until it runs out.

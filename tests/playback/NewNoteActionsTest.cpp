@@ -87,7 +87,8 @@ TEST(NewNoteActions, TheOldNoteIsCutContinuesIsReleasedOrFades)
         {"continue: the old note goes on", kContinue, false, {{1024}, {1024}, {1024}, {1024}}},
         {"note off without an envelope: it fades", kOff, false, fading},
         {"note fade: it fades", kFade, false, fading},
-        {"note off with a sustained envelope: it leaves the sustain", kOff, true, {{768}, {512}, {256}, {0}}},
+        {"note off with a sustained envelope: it leaves the sustain after one more tick at it", kOff, true,
+         {{1024}, {768}, {512}, {256}}},
         {"note fade with a sustained envelope: it holds the sustain and fades", kFade, true, fading},
     };
     for (const Case& c : cases) {

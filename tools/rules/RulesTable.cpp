@@ -177,6 +177,7 @@ std::vector<TRow> Rows()
 {
     return {
         RULE("Notes and pitch", Pitch, "how a note becomes a pitch"),
+        RULE("", EqualTemperament, "period-table notes in equal temperament"),
         RULE("", AmigaClock, "Amiga periods: Hz = clock / period"),
         RULE("", SlideLowestPeriod, "numbered slides stop here (0: no limit)"),
         RULE("", SlideHighestPeriod, "numbered slides stop here (0: no limit)"),
@@ -218,8 +219,10 @@ std::vector<TRow> Rows()
         RULE("", SetFinetuneHold, "how long E5y's finetune holds"),
         RULE("", PanningEnvelopePositionNeedsVolumeSustain, "L moves the panning envelope only with volume sustain"),
         RULE("Effects", Arpeggio, "which arpeggio step a tick plays"),
+        RULE("", ArpeggioLeavesPitch, "arpeggio steps from the note, the last one stays"),
         RULE("", VolumeSlides, "how a volume slide's xy reads"),
         RULE("", VolumeSlidesOnFirstTick, "normal volume slides act on the first tick too"),
+        RULE("", CombinedSlidesSkipFirstTick, "K and L slide no volume on the first tick"),
         RULE("", TonePortamentoSharesSlideMemory, "tone portamento uses the pitch slides' memory"),
         RULE("", PortamentoSwitchesSample, "a portamento note of another sample plays it"),
         RULE("", PortamentoTargetClears, "a reached portamento target is forgotten"),
@@ -240,6 +243,7 @@ std::vector<TRow> Rows()
         RULE("", RetriggerFromSampleStart, "a retrigger starts at the sample's start, not the offset"),
         RULE("", RetriggerRevivesEndedNote, "a note that ended by itself is retriggered"),
         RULE("", ExtendedRetriggerFirstTick, "E9y on a first tick without a note"),
+        RULE("", TremorPhasesKeepLength, "a tremor phase keeps the length it began with"),
         RULE("", PanningCommandTop, "the set-panning value that is hard right"),
         RULE("", Filter, "the resonant filter's model"),
         RULE("", Macros, "whether and how much of a macro runs"),
@@ -251,6 +255,7 @@ std::vector<TRow> Rows()
         RULE("", NewNoteActions, "new-note actions and background voices"),
         RULE("", SampleAutoVibrato, "the auto-vibrato is the sample's"),
         RULE("", PanLaw, "how panning shares the volume between the sides"),
+        RULE("", PingPongEndPlayedOnce, "a ping-pong pass is 2L - 1 frames (else 2L)"),
     };
 }
 
@@ -258,13 +263,13 @@ std::vector<TRow> Rows()
 
 // Every field of the rules has its row: the binding below names as many values as the struct
 // has fields, so a new rule fails to compile here until it is counted (and given a row).
-constexpr std::size_t kRuleCount = 75;
+constexpr std::size_t kRuleCount = 80;
 [[maybe_unused]] void CountRules(const TMivoXMRules& r)
 {
     [[maybe_unused]] const auto& [a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6,
                  c7, c8, c9, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, f0, f1,
                  f2, f3, f4, f5, f6, f7, f8, f9, g0, g1, g2, g3, g4, g5, g6, g7, g8, g9,
-                 h0, h1, h2, h3, h4] = r;
+                 h0, h1, h2, h3, h4, h5, h6, h7, h8, h9] = r;
 }
 
 struct TVariant {
@@ -296,9 +301,11 @@ std::string FormatRulesMarkdown()
     }
     const TVariant variants[] = {
         {"MOD: a 15-sample file (vertical-blank timing)", ModRules(true), kModRules},
-        {"S3M: fast volume slides (flag 0x40, or written by ST3 3.00)", S3mRules(true, false, false), kS3mRules},
-        {"S3M: Amiga limits (flag 0x10)", S3mRules(false, true, false), kS3mRules},
-        {"S3M: written by Impulse Tracker or a later tracker", S3mRules(false, false, true), kS3mRules},
+        {"S3M: fast volume slides (flag 0x40, or written by ST3 3.00)", S3mRules(true, false, TS3mWriter::Other), kS3mRules},
+        {"S3M: Amiga limits (flag 0x10)", S3mRules(false, true, TS3mWriter::Other), kS3mRules},
+        {"S3M: written by Scream Tracker 3", S3mRules(false, false, TS3mWriter::ScreamTracker3), kS3mRules},
+        {"S3M: written by Impulse Tracker or Schism Tracker", S3mRules(false, false, TS3mWriter::ImpulseLike), kS3mRules},
+        {"S3M: written by OpenMPT", S3mRules(false, false, TS3mWriter::OpenMpt), kS3mRules},
         {"IT: Old effects (flag 0x10)", ItRules(true, false, false), kItRules},
         {"IT: Compatible Gxx (flag 0x20)", ItRules(false, true, false), kItRules},
         {"IT: sample mode (no instruments flag)", ItRules(false, false, true), kItRules},

@@ -154,7 +154,9 @@ std::int32_t TMivoXM::SpanToBoundary(TMivoXMVoice& ch, std::int32_t Wanted) cons
         // past the end put it, runs on down into the loop: reflecting it again here would
         // make the sound depend on where a stretch happens to end.)
         if (b.PingPong && b.Loop) {
-            p = le - (p - le);
+            // Mirrored at the end, or half a frame before it (PingPongEndPlayedOnce).
+            const std::int64_t turn = ch.FModule->FRules.PingPongEndPlayedOnce ? kOneFrame : 0;
+            p = le - turn - (p - le);
             ch.FBackward = true;
             if (p < ls || p >= le)
                 p = last + p % kOneFrame;

@@ -217,6 +217,9 @@ enum class TPanLaw {
 struct TMivoXMRules {
     // ---- Notes and pitch ----
     TPitchModel Pitch;
+    // PeriodTable only: the note's period is the clock / (the sample's rate x 2^((note - C-4) / 12)),
+    // equal temperament, rather than the octave-0 table shifted by the octave.
+    bool EqualTemperament;
     // Amiga periods only: frequency in Hz = AmigaClock / period, periods counted in quarters of
     // ProTracker's (C-2 of a MOD, C-4 of an XM, is 4 x 428 = 1712).
     std::int32_t AmigaClock;
@@ -305,8 +308,15 @@ struct TMivoXMRules {
 
     // ---- Effects ----
     TArpeggioOrder Arpeggio;
+    // Lettered notes: an arpeggio step plays the note's own pitch + x or + y semitones (not the
+    // slid pitch) and stays the channel's pitch, so a slide after the row starts from the last
+    // step (else the steps are added to the pitch as slid, and it comes back after the row).
+    bool ArpeggioLeavesPitch;
     TVolumeSlideReading VolumeSlides;
     bool VolumeSlidesOnFirstTick;  // the normal volume slides act on the first tick too
+    // The combined slides' volume part (K, L) does nothing on the row's first tick, not even a
+    // fine slide (fine slides under K and L so never act).
+    bool CombinedSlidesSkipFirstTick;
     bool TonePortamentoSharesSlideMemory; // tone portamento uses the pitch slides' memory
     bool PortamentoSwitchesSample; // a portamento note with an instrument number of another sample plays that sample
     bool PortamentoTargetClears;   // a portamento that reaches its note stops there until the next portamento note; a plain note sets none
@@ -336,6 +346,9 @@ struct TMivoXMRules {
     bool RetriggerFromSampleStart;  // a retrigger starts at the sample's beginning, not at the note's offset
     bool RetriggerRevivesEndedNote; // a note that ended by itself (not cut) starts again
     TFirstTickRetrigger ExtendedRetriggerFirstTick;
+    // A tremor phase lasts as long as the parameter said when the phase began, whatever a later
+    // one says (else each tick finds its place in the on + off cycle of this tick's parameter).
+    bool TremorPhasesKeepLength;
     std::int32_t PanningCommandTop; // the set-panning parameter that is hard right
     TFilterModel Filter;
     TMacroReading Macros;
@@ -358,11 +371,15 @@ struct TMivoXMRules {
     // rather than the instrument (the depth reaches full after "sweep" ticks).
     bool SampleAutoVibrato;
     TPanLaw PanLaw;
+    // A ping-pong loop of L frames turns round half a frame before its end, so that its end
+    // frame is not played twice: there and back is 2L - 1 frames (else it turns at the end: 2L).
+    bool PingPongEndPlayedOnce;
 };
 
 // MOD: periods of the PAL Amiga (3546895 Hz / period), ProTracker's slide limits B-3..C-1.
 inline constexpr TMivoXMRules kModRules{
     .Pitch = TPitchModel::RelativeNote,
+    .EqualTemperament = false,
     .AmigaClock = 3546895 * 4,
     .SlideLowestPeriod = 113 * 4,
     .SlideHighestPeriod = 856 * 4,
@@ -404,8 +421,10 @@ inline constexpr TMivoXMRules kModRules{
     .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
     .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
+    .ArpeggioLeavesPitch = false,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
@@ -426,6 +445,7 @@ inline constexpr TMivoXMRules kModRules{
     .RetriggerFromSampleStart = true,
     .RetriggerRevivesEndedNote = true,
     .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
+    .TremorPhasesKeepLength = false,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -437,12 +457,14 @@ inline constexpr TMivoXMRules kModRules{
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
     .PanLaw = TPanLaw::Linear,
+    .PingPongEndPlayedOnce = false,
 };
 
 // XM: Amiga periods play C-4 (period 1712) at 8363 Hz; no slide limits; FastTracker 2's
 // arpeggio counts its ticks down; an instrument number alone restores the playing sample.
 inline constexpr TMivoXMRules kXmRules{
     .Pitch = TPitchModel::RelativeNote,
+    .EqualTemperament = false,
     .AmigaClock = 8363 * 1712,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
@@ -484,8 +506,10 @@ inline constexpr TMivoXMRules kXmRules{
     .SetFinetuneHold = TSetFinetuneHold::NoteBesideIt,
     .PanningEnvelopePositionNeedsVolumeSustain = true,
     .Arpeggio = TArpeggioOrder::SpeedMinusTickTable,
+    .ArpeggioLeavesPitch = false,
     .VolumeSlides = TVolumeSlideReading::UpMinusDown,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
@@ -506,6 +530,7 @@ inline constexpr TMivoXMRules kXmRules{
     .RetriggerFromSampleStart = true,
     .RetriggerRevivesEndedNote = true,
     .ExtendedRetriggerFirstTick = TFirstTickRetrigger::ZeroOnly,
+    .TremorPhasesKeepLength = false,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::FirstMessage,
@@ -517,6 +542,7 @@ inline constexpr TMivoXMRules kXmRules{
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
     .PanLaw = TPanLaw::SquareRoot,
+    .PingPongEndPlayedOnce = false,
 };
 
 // S3M: Scream Tracker 3.2x. Its clock 14317056 Hz / period (C-4 at 1712), periods from the
@@ -524,6 +550,7 @@ inline constexpr TMivoXMRules kXmRules{
 // volume of the sample it names.
 inline constexpr TMivoXMRules kS3mRules{
     .Pitch = TPitchModel::PeriodTable,
+    .EqualTemperament = false,
     .AmigaClock = 14317056,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
@@ -565,8 +592,10 @@ inline constexpr TMivoXMRules kS3mRules{
     .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
     .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
+    .ArpeggioLeavesPitch = true,
     .VolumeSlides = TVolumeSlideReading::LowNibbleWins,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = false,
     .PortamentoSwitchesSample = false,
     .PortamentoTargetClears = false,
@@ -587,6 +616,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .RetriggerFromSampleStart = true,
     .RetriggerRevivesEndedNote = true,
     .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
+    .TremorPhasesKeepLength = false,
     .PanningCommandTop = 0x80,
     .Filter = TFilterModel::SetOnceCoarse,
     .Macros = TMacroReading::None,
@@ -598,6 +628,7 @@ inline constexpr TMivoXMRules kS3mRules{
     .NewNoteActions = false,
     .SampleAutoVibrato = false,
     .PanLaw = TPanLaw::Linear,
+    .PingPongEndPlayedOnce = false,
 };
 
 // IT: Impulse Tracker 2.14+. Notes at C5Speed x 2^((note - C-5) / 12), slid as 1/768 octave
@@ -605,6 +636,7 @@ inline constexpr TMivoXMRules kS3mRules{
 // no limits; instruments with new-note actions.
 inline constexpr TMivoXMRules kItRules{
     .Pitch = TPitchModel::MiddleCRate,
+    .EqualTemperament = false,
     .AmigaClock = 8363 * 1712,
     .SlideLowestPeriod = 0,
     .SlideHighestPeriod = 0,
@@ -646,8 +678,10 @@ inline constexpr TMivoXMRules kItRules{
     .SetFinetuneHold = TSetFinetuneHold::UntilInstrumentNumber,
     .PanningEnvelopePositionNeedsVolumeSustain = false,
     .Arpeggio = TArpeggioOrder::TickModThree,
+    .ArpeggioLeavesPitch = false,
     .VolumeSlides = TVolumeSlideReading::OneNibbleOnly,
     .VolumeSlidesOnFirstTick = false,
+    .CombinedSlidesSkipFirstTick = false,
     .TonePortamentoSharesSlideMemory = true,
     .PortamentoSwitchesSample = true,
     .PortamentoTargetClears = true,
@@ -668,6 +702,7 @@ inline constexpr TMivoXMRules kItRules{
     .RetriggerFromSampleStart = false,
     .RetriggerRevivesEndedNote = false,
     .ExtendedRetriggerFirstTick = TFirstTickRetrigger::Never,
+    .TremorPhasesKeepLength = true,
     .PanningCommandTop = 0xFF,
     .Filter = TFilterModel::PerNoteFine,
     .Macros = TMacroReading::EveryMessage,
@@ -679,6 +714,7 @@ inline constexpr TMivoXMRules kItRules{
     .NewNoteActions = true,
     .SampleAutoVibrato = true,
     .PanLaw = TPanLaw::Linear,
+    .PingPongEndPlayedOnce = true,
 };
 
 // A MOD's timing: VerticalBlank for the 15-sample files of the trackers before ProTracker's
@@ -690,10 +726,31 @@ constexpr TMivoXMRules ModRules(bool VerticalBlank)
     return r;
 }
 
-// The S3M header's flags. FastVolumeSlides: the header's flag or a file of ST3 3.00;
-// AmigaLimits: periods stay within the Amiga's 452..3424; ExtraLetters: an S3M that Impulse
-// Tracker or a later tracker wrote, whose extra letters then play.
-constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool ExtraLetters)
+// The tracker that wrote an S3M file, from the high nibble of its header's "created with" word.
+enum class TS3mWriter {
+    ScreamTracker3, // 1
+    ImpulseLike,    // 3 Impulse Tracker, 4 Schism Tracker
+    OpenMpt,        // 5
+    Other
+};
+
+constexpr TS3mWriter S3mWriter(std::int32_t CreatedWith)
+{
+    switch (CreatedWith >> 12) {
+    case 1: return TS3mWriter::ScreamTracker3;
+    case 3:
+    case 4: return TS3mWriter::ImpulseLike;
+    case 5: return TS3mWriter::OpenMpt;
+    default: return TS3mWriter::Other;
+    }
+}
+
+// The S3M header's flags and its writer. FastVolumeSlides: the header's flag or a file of ST3
+// 3.00; AmigaLimits: periods stay within the Amiga's 452..3424. A file Scream Tracker 3 wrote
+// keeps K and L's volume slides off the row's first tick (as ST3 plays them); one Impulse
+// Tracker or a later tracker wrote plays the extra letters; Impulse Tracker and Schism Tracker
+// tune the notes of their S3M files in equal temperament (OpenMPT's files keep ST3's table).
+constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, TS3mWriter Writer)
 {
     TMivoXMRules r = kS3mRules;
     r.VolumeSlidesOnFirstTick = FastVolumeSlides;
@@ -701,7 +758,9 @@ constexpr TMivoXMRules S3mRules(bool FastVolumeSlides, bool AmigaLimits, bool Ex
         r.PeriodLowest = 452;
         r.PeriodHighest = 3424;
     }
-    r.ExtraLetterEffects = ExtraLetters;
+    r.CombinedSlidesSkipFirstTick = Writer == TS3mWriter::ScreamTracker3;
+    r.ExtraLetterEffects = Writer == TS3mWriter::ImpulseLike || Writer == TS3mWriter::OpenMpt;
+    r.EqualTemperament = Writer == TS3mWriter::ImpulseLike;
     return r;
 }
 

@@ -76,9 +76,8 @@ bool TS3mReader::Read()
     M.FStereo = (h[0x33] & 0x80) != 0;
     M.FLinearSlides = false;
     // Trackers after ST3 (Impulse Tracker 0x3xxx, Schism 0x4xxx, OpenMPT 0x5xxx) write their own
-    // effects into S3M files too.
-    const std::int32_t writer = M.FCreatedWith >> 12;
-    M.FRules = S3mRules(M.FFastVolumeSlides, M.FAmigaLimits, writer >= 3 && writer <= 5);
+    // effects into S3M files too; Impulse Tracker and Schism tune them as they tune their own songs.
+    M.FRules = S3mRules(M.FFastVolumeSlides, M.FAmigaLimits, S3mWriter(M.FCreatedWith));
     M.FSongLength = FOrders;
     std::memcpy(M.FOrders.data(), h + kHeaderBytes, static_cast<std::size_t>(FOrders));
     ReadChannels(h, tablesEnd);

@@ -4,8 +4,8 @@
 // A channel keeps its cutoff (0..127) and resonance (0..127) from note to note; Zxx macros
 // and the instrument set them. A note starts unfiltered with a clear history; from the first
 // tick on which its cutoff (after the envelope) is below 127 or its resonance above 0, it is
-// filtered until the next note, also if the cutoff then goes back to 127 (a 5 kHz low-pass,
-// not none).
+// filtered until the next note; a cutoff back at 127 without resonance leaves the filter it
+// had (it is not opened, nor recomputed as the 5 kHz low-pass cutoff 127 would give).
 #include "xm/module/MivoXMInstrument.h"
 #include "xm/module/MivoXMModule.h"
 #include "xm/playback/MivoXMChannel.h"
@@ -68,7 +68,10 @@ void TMivoXMVoice::UpdateFilter()
     // -32 closes the filter. (ProcessEnvelopes has stepped it for this tick.)
     if (FPitchEnvelope.Playable() && FPitchEnvelope.FEnvelope->FFilter)
         cutoff = cutoff * (std::clamp(FPitchEnvelopeValue, -32, 32) + 32) / 64.0;
-    if (!FFilterActive && cutoff >= 127.0 && FResonance == 0)
+    // Wide open and without resonance there is nothing to compute: a voice not yet filtered
+    // stays unfiltered, and one filtered keeps the coefficients it has (Z7F after Z20 keeps
+    // Z20's filter, as Impulse Tracker plays it).
+    if (cutoff >= 127.0 && FResonance == 0)
         return;
     if (m.FSampleRate <= 0)
         return;

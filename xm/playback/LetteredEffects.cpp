@@ -164,11 +164,13 @@ void TMivoXMChannel::LetteredEffectFirstTick(bool Repetition)
     case Letter('I'): Tremor(Hi(p), Lo(p), FLettered.TremorPosition); break;
     case Letter('K'):
         LetteredVibrato(true, r.VibratoMemoryKeepsScale ? FVibratoDepth : 4 * FVibratoDepth);
-        FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true);
+        if (!r.CombinedSlidesSkipFirstTick)
+            FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true);
         break;
     case Letter('L'): // the portamento goes on at the speed G's memory holds now
         FPortamentoSpeed = FLettered.Memory[static_cast<std::size_t>(MemorySlot(r, Letter('G')))];
-        FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true);
+        if (!r.CombinedSlidesSkipFirstTick)
+            FVolume = ClampedVolumeSlide(FVolume, p, 64, true, slides, true);
         break;
     case Letter('R'):
         if (r.Memory == TEffectMemory::Shared || x != 0)

@@ -4,10 +4,11 @@
 // are skipped. Lower-case letters are variables: c (the instrument's MIDI channel) fills
 // one hexadecimal digit, the others a whole byte:
 //   z  the Zxx parameter (Z80..ZFF give their own byte, 0x80..0xFF)
-//   h  the channel, from 0          n, m  the channel's note
+//   h  the channel, from 0          n, m  the channel's note as written (0..119, C-5 is 60)
 //   v  its volume, 1..127           u     its volume after envelope and fade-out, 1..127
 //   x  its panning, 0..127          y     its panning after the envelope, 0..127
-//   a, b  the instrument's MIDI bank, high and low byte          o  0 (not kept)
+//   a, b  the instrument's MIDI bank, high and low byte
+//   o  the last sample offset's parameter (Oxx's xx)
 // The bytes then run as messages: F0 F0 00 vv sets the cutoff, F0 F0 01 vv the resonance,
 // F0 F0 02 vv the filter mode (below 16 low-pass, 16..31 high-pass); a value above 7F does
 // nothing. FA, FC and FF (MIDI start, stop, reset) open the filter: cutoff 127, resonance 0.
@@ -82,14 +83,14 @@ void TMivoXMChannel::RunMacroMessages(const char* Macro, std::int32_t Z)
         case 'z': b.Byte(Z); break;
         case 'h': b.Byte(FIndex); break;
         case 'n':
-        case 'm': b.Byte(std::clamp(FNoteNumber, 0, 127)); break;
+        case 'm': b.Byte(std::clamp(FLettered.Key, 0, 127)); break;
         case 'v': b.Byte(level(std::int64_t{FVolume} * 2)); break;
         case 'u': b.Byte(level(std::int64_t{FFinalVolume} * 127 / 4096)); break;
         case 'x': b.Byte(std::clamp(FPanning, 0, 255) / 2); break;
         case 'y': b.Byte(std::clamp(FFinalPanning, 0, 255) / 2); break;
         case 'a': b.Byte(in ? (in->FMidiBank >> 7) & 0x7F : 0); break;
         case 'b': b.Byte(in ? in->FMidiBank & 0x7F : 0); break;
-        case 'o': b.Byte(0); break;
+        case 'o': b.Byte(FLettered.Offset >> 8); break;
         default: break; // spaces and anything else
         }
     }

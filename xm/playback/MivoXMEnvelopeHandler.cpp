@@ -102,8 +102,18 @@ std::int32_t TMivoXMEnvelopeHandler::StepImpulse()
         value = p0.Y + (std::int64_t{p} - p0.X) * (p1.Y - p0.Y) / (std::int64_t{p1.X} - p0.X);
     }
     FEnded = p >= tick(n - 1) && !sustained && !e.FLoop;
-    if (!FPaused && p < INT32_MAX)
+    if (!FPaused && p < INT32_MAX) {
+        // The loop wraps as the position moves on, with the key as it is now: a key-off on
+        // the next tick finds the sustain loop already back at its start and plays it once
+        // more from there.
         FPosition = p + 1;
+        if (sustained) {
+            if (FPosition > tick(e.FSustainEnd))
+                FPosition = tick(e.FSustainPoint);
+        } else if (e.FLoop && FPosition > tick(e.FLoopEnd)) {
+            FPosition = tick(e.FLoopStart);
+        }
+    }
     return static_cast<std::int32_t>(value);
 }
 

@@ -6,6 +6,7 @@
 #include "xm/playback/MivoXMChannel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -53,7 +54,8 @@ void TMivoXMChannel::Tremolo(bool FirstTick, std::int32_t& Position, std::int32_
 
 void TMivoXMChannel::Tremor(std::int32_t On, std::int32_t Off, std::int32_t& Position)
 {
-    switch (FModule->FRules.TremorLengths) {
+    const TMivoXMRules& r = FModule->FRules;
+    switch (r.TremorLengths) {
     case TTremorLengths::AsWritten:
         if (On + Off == 0)
             return;
@@ -61,14 +63,30 @@ void TMivoXMChannel::Tremor(std::int32_t On, std::int32_t Off, std::int32_t& Pos
     case TTremorLengths::ZeroAsOne:
         On = std::max(On, 1);
         Off = std::max(Off, 1);
-        Position %= On + Off;
         break;
     case TTremorLengths::AddOne:
         ++On;
         ++Off;
-        Position %= On + Off;
         break;
     }
+    if (r.TremorPhasesKeepLength) {
+        // Position counts down the phase that plays: above 0 the on phase's ticks left, below 0
+        // the off phase's; 0 and kOffPhaseDue start the next phase with this tick's lengths.
+        constexpr std::int32_t kOffPhaseDue = INT32_MIN;
+        if (Position == 0)
+            Position = std::max(On, 1);
+        else if (Position == kOffPhaseDue)
+            Position = -std::max(Off, 1);
+        if (Position < 0) {
+            FVolumeDelta -= FVolume;
+            Position = Position == -1 ? 0 : Position + 1;
+        } else {
+            Position = Position == 1 ? kOffPhaseDue : Position - 1;
+        }
+        return;
+    }
+    if (r.TremorLengths != TTremorLengths::AsWritten)
+        Position %= On + Off;
     if (Position >= On)
         FVolumeDelta -= FVolume;
     Position = (Position + 1) % (On + Off);
@@ -85,6 +103,10 @@ void TMivoXMChannel::Arpeggio(std::int32_t x, std::int32_t y)
         step = count < 0 ? (count % 3 + 3) % 3 : count < 16 ? count % 3 : count == 16 ? 0 : 2;
     }
     const std::int32_t semitones = step == 0 ? 0 : step == 1 ? x : y;
+    if (m.FRules.ArpeggioLeavesPitch) {
+        FPeriod = RateNotePeriod(FLettered.Key + semitones, FRate);
+        return;
+    }
     if (semitones == 0)
         return;
     if (m.FLinearSlides) {

@@ -61,7 +61,11 @@ std::int32_t TMivoXMModule::RateNotePeriod(std::int32_t Note, std::int32_t Rate)
     Note = std::clamp(Note, 0, 119);
     const std::int64_t rate = Rate > 0 ? Rate : 8363;
     std::int64_t period = 0;
-    if (FRules.Pitch == TPitchModel::PeriodTable) {
+    if (FRules.Pitch == TPitchModel::PeriodTable && FRules.EqualTemperament) {
+        // C-4 of a sample at 8363 Hz is 1712, as on the table; the semitones are equal.
+        const double hz = static_cast<double>(rate) * std::exp2((Note - 48) / 12.0);
+        period = std::llround(static_cast<double>(FRules.AmigaClock) / hz);
+    } else if (FRules.Pitch == TPitchModel::PeriodTable) {
         // Multiplied before the octave's shift, so that high octaves keep their precision.
         period = (8363 * 16 * kSt3Periods[static_cast<std::size_t>(Note % 12)] >> (Note / 12)) / rate;
     } else if (FLinearSlides) {
