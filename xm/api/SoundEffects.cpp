@@ -80,6 +80,20 @@ int Playable(const mivoxm_player* Player, int Volume, int Panning)
     return Player->Effects.Count() == 0 ? MIVOXM_E_NO_VOICES : MIVOXM_OK;
 }
 
+// The same for a play of the loaded module's instruments: a module must be loaded too.
+int PlayableFromModule(const mivoxm_player* Player, int Volume, int Panning)
+{
+    if (const int status = Playable(Player, Volume, Panning); status != MIVOXM_OK)
+        return status;
+    return Player->Loaded ? MIVOXM_OK : MIVOXM_E_NO_MODULE;
+}
+
+// The module's instrument Number (1..255), or null.
+const mivoxm::TMivoXMInstrument* ModuleInstrument(const mivoxm::TMivoXMModule& Module, int Number)
+{
+    return Number >= 1 && Number <= 255 ? Module.FInstruments[static_cast<std::size_t>(Number)].get() : nullptr;
+}
+
 bool Audible(const TMivoXMSample* Sample)
 {
     return Sample && Sample->FData && Sample->FLength > 0;
@@ -202,13 +216,10 @@ int mivoxm_sfx_play_pcm(mivoxm_player* player, int pcm, double frequency, int vo
 
 int mivoxm_sfx_play_instrument(mivoxm_player* player, int instrument, int note, int volume, int panning)
 {
-    if (const int status = Playable(player, volume, panning); status != MIVOXM_OK)
+    if (const int status = PlayableFromModule(player, volume, panning); status != MIVOXM_OK)
         return Outcome(player, status);
-    if (!player->Loaded)
-        return Outcome(player, MIVOXM_E_NO_MODULE);
     const mivoxm::TMivoXMModule& m = player->Module();
-    const mivoxm::TMivoXMInstrument* in =
-        instrument >= 1 && instrument <= 255 ? m.FInstruments[static_cast<std::size_t>(instrument)].get() : nullptr;
+    const mivoxm::TMivoXMInstrument* in = ModuleInstrument(m, instrument);
     if (!in || note < 1 || note > (in->FUsesBank ? MIVOXM_NOTE_MAX : 96))
         return Outcome(player, MIVOXM_E_INVALID_ARGUMENT);
     const TMivoXMSample* sample = nullptr;
@@ -233,13 +244,10 @@ int mivoxm_sfx_play_instrument(mivoxm_player* player, int instrument, int note, 
 
 int mivoxm_sfx_play_sample(mivoxm_player* player, int instrument, int sample, int note, int volume, int panning)
 {
-    if (const int status = Playable(player, volume, panning); status != MIVOXM_OK)
+    if (const int status = PlayableFromModule(player, volume, panning); status != MIVOXM_OK)
         return Outcome(player, status);
-    if (!player->Loaded)
-        return Outcome(player, MIVOXM_E_NO_MODULE);
     const mivoxm::TMivoXMModule& m = player->Module();
-    const mivoxm::TMivoXMInstrument* in =
-        instrument >= 1 && instrument <= 255 ? m.FInstruments[static_cast<std::size_t>(instrument)].get() : nullptr;
+    const mivoxm::TMivoXMInstrument* in = ModuleInstrument(m, instrument);
     const TMivoXMSample* s = in && sample >= 0 && static_cast<std::size_t>(sample) < in->FSamples.size()
                                  ? in->FSamples[static_cast<std::size_t>(sample)].get()
                                  : nullptr;

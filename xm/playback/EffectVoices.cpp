@@ -147,26 +147,15 @@ void TEffectVoices::Tick(TEffectVoice& Effect) const
     v.FFinalVolume = volume;
     const std::int32_t pan = Effect.Panning;
     const std::int32_t envelope = std::clamp(v.FPanningEnvelopeValue, 0, 64);
-    const std::int32_t p = std::clamp(pan + ((128 - std::abs(pan - 128)) * (envelope - 32)) / 32, 0, 255);
+    const std::int32_t p = TMivoXMVoice::EnvelopedPanning(pan, envelope);
     v.FFinalPanning = p;
     // A fade ramps across the whole tick; anything else over the song's ramp.
     const std::int32_t tick = TickLength(m);
     const std::int32_t r = Effect.FadeStep > 0 ? tick : std::min(m.FVolumeRampSamples, tick);
-    v.FRampLength = r;
-    auto plan = [r](std::int32_t Volume, std::int32_t& Target, std::int32_t& RampTarget, std::int32_t& RampStep,
-                    std::int32_t RampVolume) {
-        Target = Volume;
-        RampTarget = Volume * kRampScale;
-        RampStep = RampTarget - RampVolume;
-        if (r != 0)
-            RampStep /= r;
-    };
-    if (m.OutputChannels() == 1) {
-        plan(volume, v.FTargetVolumeLeft, v.FRampTargetLeft, v.FRampStepLeft, v.FRampVolumeLeft);
-    } else {
-        plan((255 - p) * volume / 255, v.FTargetVolumeLeft, v.FRampTargetLeft, v.FRampStepLeft, v.FRampVolumeLeft);
-        plan(p * volume / 256, v.FTargetVolumeRight, v.FRampTargetRight, v.FRampStepRight, v.FRampVolumeRight);
-    }
+    if (m.OutputChannels() == 1)
+        v.PlanVolumeRamps(volume, 0, false, r);
+    else
+        v.PlanVolumeRamps((255 - p) * volume / 255, p * volume / 256, true, r);
 }
 
 } // namespace mivoxm

@@ -84,24 +84,15 @@ void TMivoXMVoice::Update()
     // envelope around it, then the song's pan separation (128, all of it, unless an IT
     // header says less).
     const std::int32_t pan = std::clamp(FPanning + FPanningDelta + FPanOffset, 0, 255);
-    const std::int32_t enveloped = std::clamp(pan + ((128 - std::abs(pan - 128)) * (FPanningEnvelopeValue - 32)) / 32, 0, 255);
+    const std::int32_t enveloped = EnvelopedPanning(pan, FPanningEnvelopeValue);
     FFinalPanning = 128 + (enveloped - 128) * std::clamp(m.FPanSeparation, 0, 128) / 128;
 
     const std::int32_t p = FFinalPanning;
     const std::int32_t r = std::min(m.FVolumeRampSamples, m.FTickSamples);
-    FRampLength = r;
-    auto plan = [r](std::int32_t Volume, std::int32_t& Target, std::int32_t& RampTarget, std::int32_t& RampStep,
-                    std::int32_t RampVolume) {
-        Target = Volume;
-        RampTarget = Volume * kRampScale;
-        RampStep = RampTarget - RampVolume;
-        if (r != 0)
-            RampStep /= r;
-    };
     // Voices mix at full precision; the mixer's one output level (kOutputLevelNumerator) is
     // applied once, to the sum, where it becomes 16-bit.
     if (m.OutputChannels() == 1) {
-        plan(f, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
+        PlanVolumeRamps(f, 0, false, r);
     } else {
         // A surround channel plays at a centred channel's level, its right side inverted.
         const std::int32_t at = FSurround ? 128 : p;
@@ -115,8 +106,7 @@ void TMivoXMVoice::Update()
         }
         if (FSurround)
             right = -right;
-        plan(left, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
-        plan(right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
+        PlanVolumeRamps(left, right, true, r);
     }
 
     FFrequency = tracker ? m.RateFrequency(FPeriod, FPeriodDelta, FRate) : m.PeriodToFrequency(FPeriod, FPeriodDelta);
@@ -162,6 +152,22 @@ void TMivoXMVoice::KeyOff()
     // Without a volume envelope to fade it out, a key-off ends the note.
     if (!FVolumeEnvelope.Playable())
         FVolume = 0;
+}
+
+void TMivoXMVoice::PlanVolumeRamps(std::int32_t Left, std::int32_t Right, bool Stereo, std::int32_t RampLength)
+{
+    FRampLength = RampLength;
+    auto plan = [RampLength](std::int32_t Volume, std::int32_t& Target, std::int32_t& RampTarget, std::int32_t& RampStep,
+                             std::int32_t RampVolume) {
+        Target = Volume;
+        RampTarget = Volume * kRampScale;
+        RampStep = RampTarget - RampVolume;
+        if (RampLength != 0)
+            RampStep /= RampLength;
+    };
+    plan(Left, FTargetVolumeLeft, FRampTargetLeft, FRampStepLeft, FRampVolumeLeft);
+    if (Stereo)
+        plan(Right, FTargetVolumeRight, FRampTargetRight, FRampStepRight, FRampVolumeRight);
 }
 
 } // namespace mivoxm

@@ -21,8 +21,10 @@
 #include "xm/module/MivoXMTypes.h"
 #include "xm/playback/MivoXMEnvelopeHandler.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace mivoxm {
 
@@ -129,6 +131,16 @@ public:
     // IT's new-note actions (xm/playback/Voices.cpp).
     std::int32_t FHost = -1;            // a background voice: the channel whose note it plays; -1 a channel's own
     std::int32_t FKeyNote = 0;          // the pattern note (0..119) that started the note
+
+    // The volume ramps of this tick: from where they are to Left and Right (Right only in stereo)
+    // over RampLength frames.
+    void PlanVolumeRamps(std::int32_t Left, std::int32_t Right, bool Stereo, std::int32_t RampLength);
+    // Pan (0..255) moved by a panning envelope's value (0..64, 32 the centre) within the room
+    // the pan leaves on its nearer side.
+    static std::int32_t EnvelopedPanning(std::int32_t Pan, std::int32_t EnvelopeValue)
+    {
+        return std::clamp(Pan + ((128 - std::abs(Pan - 128)) * (EnvelopeValue - 32)) / 32, 0, 255);
+    }
 
 protected:
     // The voice's click-removal offset goes to the module's, and its volume ramps restart from 0.
